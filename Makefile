@@ -1,0 +1,44 @@
+# Wardex: two commands for a newcomer (as root on Debian, or with sudo):
+#   make run    installs what is missing, builds, and starts the program on the embedded database
+#   make test   installs what is missing, builds, and runs every test on SQLite and PostgreSQL
+BUILD ?= build
+JOBS ?= $(shell nproc)
+DEPS_STAMP := $(BUILD)/.deps-installed
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+PACKAGES := build-essential cmake ninja-build pkg-config ccache \
+  qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-charts-dev qt6-image-formats-plugins \
+  libgl1-mesa-dev libsodium-dev libxlsxwriter-dev \
+  postgresql postgresql-contrib xvfb xauth poppler-utils
+
+.PHONY: run test build deps configure clean
+
+deps: $(DEPS_STAMP)
+$(DEPS_STAMP):
+	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing: $$missing"; \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get update -q && \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -q $$missing; \
+	fi
+	@mkdir -p $(BUILD) && touch $@
+
+configure: deps
+	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  $$(command -v ccache >/dev/null && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	$(BUILD)/app/wardex
+
+# Uses WARDEX_TEST_PG when it is set; otherwise starts a throw-away PostgreSQL on port 54329.
+test: build
+	@if [ -z "$$WARDEX_TEST_PG" ]; then export WARDEX_TEST_PG=$$(scripts/test-postgres.sh); fi; \
+	echo "PostgreSQL for tests: $${WARDEX_TEST_PG%%:*}://...@$${WARDEX_TEST_PG##*@}"; \
+	cd $(BUILD) && WARDEX_TEST_PG=$$WARDEX_TEST_PG QT_QPA_PLATFORM=offscreen \
+	  ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QString>
+
+namespace wdx {
+
+class Database;
+
+// The few places where SQLite and PostgreSQL really differ. Everything else is written once.
+class Dialect {
+public:
+    virtual ~Dialect() = default;
+
+    // DDL written with the tokens {ID}, {TEXT}, {BLOB}, {MONEY}, {NOW_DATE} expanded here:
+    // {ID} an identity primary key, {TEXT} case-insensitive text, {BLOB} binary, {MONEY} double.
+    virtual QString expandDdl(const QString& ddl) const = 0;
+    // Work done once on a new connection (pragmas, search path, extensions).
+    virtual void prepareConnection(Database& db) const = 0;
+    // Shrinks and re-plans the database (daily maintenance on the Server machine).
+    virtual void maintain(Database& db) const = 0;
+    // Adds days to a date expression.
+    virtual QString addDays(const QString& dateExpr, const QString& daysExpr) const = 0;
+    // Whole days between two date expressions (later - earlier).
+    virtual QString daysBetween(const QString& earlier, const QString& later) const = 0;
+    // Rounds an amount expression to the given decimals, halves away from zero on both engines.
+    virtual QString round(const QString& expr, int decimals) const = 0;
+    // A text expression converted to a number (0 when not numeric is not promised).
+    virtual QString toNumber(const QString& expr) const = 0;
+    // A number expression converted to text.
+    virtual QString toText(const QString& expr) const = 0;
+    // Names of user tables and views in the connection's schema.
+    virtual QString tablesQuery() const = 0;
+    virtual QString viewsQuery() const = 0;
+    // One row per column name of the table bound to the single placeholder.
+    virtual QString columnsQuery() const = 0;
+};
+
+class SqliteDialect final : public Dialect {
+public:
+    QString expandDdl(const QString& ddl) const override;
+    void prepareConnection(Database& db) const override;
+    void maintain(Database& db) const override;
+    QString addDays(const QString& dateExpr, const QString& daysExpr) const override;
+    QString daysBetween(const QString& earlier, const QString& later) const override;
+    QString round(const QString& expr, int decimals) const override;
+    QString toNumber(const QString& expr) const override;
+    QString toText(const QString& expr) const override;
+    QString tablesQuery() const override;
+    QString viewsQuery() const override;
+    QString columnsQuery() const override;
+};
+
+class PostgresDialect final : public Dialect {
+public:
+    explicit PostgresDialect(QString schema) : m_schema(std::move(schema)) {}
+    QString expandDdl(const QString& ddl) const override;
+    void prepareConnection(Database& db) const override;
+    void maintain(Database& db) const override;
+    QString addDays(const QString& dateExpr, const QString& daysExpr) const override;
+    QString daysBetween(const QString& earlier, const QString& later) const override;
+    QString round(const QString& expr, int decimals) const override;
+    QString toNumber(const QString& expr) const override;
+    QString toText(const QString& expr) const override;
+    QString tablesQuery() const override;
+    QString viewsQuery() const override;
+    QString columnsQuery() const override;
+
+private:
+    QString m_schema;
+};
+
+} // namespace wdx

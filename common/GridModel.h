@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+class QSqlQuery;
+
+namespace wdx {
+
+// A read-only grid of query rows: column 0 is the serial "S.NO", then the query's columns.
+// Rows are held compactly and painted on demand, so 100,000 rows stay quick to scroll.
+class GridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit GridModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+
+    // Replaces the content with every row of the query (nulls become 0).
+    void load(QSqlQuery& query);
+    void clear();
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
+
+    // The value of a query column (0-based, without the serial column).
+    QVariant value(int row, int queryColumn) const;
+    const QStringList& columnNames() const { return m_headers; }
+
+private:
+    QStringList m_headers; // query columns
+    QVector<QVector<QVariant>> m_rows;
+};
+
+} // namespace wdx

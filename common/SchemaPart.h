@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace wdx {
+
+class Database;
+
+// What one module contributes to the database: its tables, indexes, views and seed rows.
+// DDL uses the dialect tokens {ID}, {TEXT}, {BLOB}, {MONEY} (see Dialect). The schema library
+// gathers every module's part and creates tables in the order their REFERENCES need.
+struct SchemaPart {
+    QString module;
+    QStringList tables;  // CREATE TABLE statements
+    QStringList indexes; // CREATE [UNIQUE] INDEX statements
+    QStringList views;   // CREATE VIEW statements
+    std::function<void(Database&)> seed; // rows of a new database, inside its transaction
+};
+
+} // namespace wdx

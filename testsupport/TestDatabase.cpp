@@ -1,0 +1,105 @@
+#include "TestDatabase.h"
+
+#include "ConnectionChoice.h"
+#include "Schema.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QDir>
+#include <QRandomGenerator>
+
+namespace wdx::test {
+
+namespace {
+Engine g_engine = Engine::SQLite;
+QAtomicInt g_counter;
+} // namespace
+
+Engine currentEngine()
+{
+    return g_engine;
+}
+
+void setCurrentEngine(Engine e)
+{
+    g_engine = e;
+}
+
+QString engineName(Engine e)
+{
+    return e == Engine::SQLite ? QStringLiteral("SQLite") : QStringLiteral("PostgreSQL");
+}
+
+bool postgresConfigured()
+{
+    return !qEnvironmentVariableIsEmpty("WARDEX_TEST_PG");
+}
+
+TestDatabase::TestDatabase(bool withSchema) : TestDatabase(currentEngine(), withSchema) {}
+
+TestDatabase::TestDatabase(Engine engine, bool withSchema) : m_engine(engine)
+{
+    if (engine == Engine::SQLite) {
+        m_spec.engine = Engine::SQLite;
+        m_spec.sqliteFile = m_dir.path() + QStringLiteral("/Wardbase.db");
+        m_db = Database::open(m_spec);
+    } else {
+        m_spec = connectionFromText(qEnvironmentVariable("WARDEX_TEST_PG"));
+        auto admin = Database::open(m_spec);
+        const QString schema = QStringLiteral("t%1_%2_%3")
+                                   .arg(QCoreApplication::applicationPid())
+                                   .arg(g_counter.fetchAndAddRelaxed(1))
+                                   .arg(QRandomGenerator::global()->bounded(100000));
+        admin->exec(QStringLiteral("CREATE SCHEMA ") + schema);
+        m_spec.schema = schema;
+        m_db = Database::open(m_spec);
+    }
+    if (withSchema)
+        schema::create(*m_db);
+    QDir().mkpath(settingsPath());
+    m_session.SettingsPath = settingsPath();
+    m_session.ComputerName = QStringLiteral("WS-TEST");
+    m_session.IsServer = true;
+    m_session.LoggedIn = true;
+    m_session.CurrentUserId = 0;
+    m_session.CurrentUserName = QStringLiteral("admin");
+    m_session.Rights.grantAll();
+    m_session.CurrentPeriodId = 1;
+    m_session.MainConnection = m_db.get();
+}
+
+TestDatabase::~TestDatabase()
+{
+    m_db.reset();
+    if (m_engine == Engine::PostgreSQL && !m_spec.schema.isEmpty()) {
+        ConnectionSpec adminSpec = m_spec;
+        adminSpec.schema.clear();
+        try {
+            auto admin = Database::open(adminSpec);
+            admin->exec(QStringLiteral("DROP SCHEMA ") + m_spec.schema + QStringLiteral(" CASCADE"));
+        } catch (const DbError& e) {
+            qWarning("Could not drop test schema: %s", qPrintable(e.text()));
+        }
+    }
+}
+
+std::unique_ptr<Database> TestDatabase::openAnother() const
+{
+    return Database::open(m_spec);
+}
+
+int runOnEngines(QObject* testObject, int argc, char** argv)
+{
+    int status = 0;
+    setCurrentEngine(Engine::SQLite);
+    qInfo("=== %s ===", "SQLite");
+    status |= QTest::qExec(testObject, argc, argv);
+    if (postgresConfigured()) {
+        setCurrentEngine(Engine::PostgreSQL);
+        qInfo("=== %s ===", "PostgreSQL");
+        status |= QTest::qExec(testObject, argc, argv);
+    }
+    return status;
+}
+
+} // namespace wdx::test
