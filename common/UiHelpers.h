@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QWidget>
+
+class QMdiSubWindow;
+
+namespace wdx {
+
+class Database;
+struct Session;
+
+// The light yellow of a focused box (&H00C0FFFF).
+inline QColor focusColour() { return QColor(255, 255, 192); }
+inline QColor lightRed() { return QColor(255, 192, 192); }
+
+// Gives every text box of a form the shared behaviour: whole text selected and light yellow
+// while focused, white again after; Enter moves to the next field. Boxes with the property
+// "enterCommand" set to a button's objectName click that button on Enter instead.
+void applyFormBehaviour(QWidget* form);
+
+// The parent every screen has: its database and session, and "Close" closing the child window
+// that hosts it.
+class Screen : public QWidget {
+    Q_OBJECT
+public:
+    Screen(Database& db, Session& session, QWidget* parent = nullptr)
+        : QWidget(parent), m_db(db), m_session(session)
+    {
+    }
+    Database& db() const { return m_db; }
+    Session& session() const { return m_session; }
+    // Most screens open maximised in the frame.
+    virtual bool opensMaximised() const { return true; }
+
+public slots:
+    void closeScreen();
+
+protected:
+    // Runs work that may fail on the database and shows the failure; false when it failed.
+    template <typename F> bool guarded(F&& work);
+    void showDatabaseError(const QString& text);
+
+private:
+    Database& m_db;
+    Session& m_session;
+};
+
+} // namespace wdx
+
+#include "Database.h"
+
+template <typename F> bool wdx::Screen::guarded(F&& work)
+{
+    try {
+        work();
+        return true;
+    } catch (const DbError& e) {
+        showDatabaseError(e.text());
+        return false;
+    }
+}
