@@ -24,7 +24,6 @@ HospitalInformationScreen::HospitalInformationScreen(Database& db, Session& sess
     setObjectName(QStringLiteral("HospitalInformation"));
 
     m_tabs = new QTabWidget;
-    m_tabs->setMaximumWidth(720);
 
     // General
     auto* general = new QWidget;
@@ -52,6 +51,7 @@ HospitalInformationScreen::HospitalInformationScreen(Database& db, Session& sess
     m_browse = new QPushButton(QStringLiteral("Browse for logo..."));
     m_browse->setObjectName(QStringLiteral("browse"));
     auto* logoRow = new QHBoxLayout;
+    logoRow->setSpacing(12);
     logoRow->addWidget(m_logo);
     logoRow->addWidget(m_browse, 0, Qt::AlignBottom);
     logoRow->addStretch();
@@ -85,15 +85,12 @@ HospitalInformationScreen::HospitalInformationScreen(Database& db, Session& sess
         commands->addWidget(b);
     }
 
-    auto* centre = new QVBoxLayout;
+    auto* panel = new QWidget;
+    auto* centre = new QVBoxLayout(panel);
+    centre->setContentsMargins(0, 0, 0, 0);
     centre->addWidget(m_tabs);
     centre->addLayout(commands);
-    auto* outer = new QHBoxLayout(this);
-    outer->addStretch();
-    outer->addLayout(centre, 1);
-    outer->addStretch();
-    outer->setContentsMargins(24, 24, 24, 24);
-    centre->addStretch();
+    placeCentred(this, panel, 720);
 
     const bool allowed = session.Rights.has(12, Flag::RA);
     for (QWidget* w : {static_cast<QWidget*>(m_save), static_cast<QWidget*>(m_browse),

@@ -62,7 +62,6 @@ OptionsScreen::OptionsScreen(Database& db, Session& session, QWidget* parent)
     setWindowTitle(QStringLiteral("Options"));
     setObjectName(QStringLiteral("Options"));
     m_tabs = new QTabWidget;
-    m_tabs->setMaximumWidth(720);
 
     // Receiption
     m_labReceiptDirect = new QCheckBox(QStringLiteral("Print Directly (Lab Receipts)"));
@@ -129,15 +128,12 @@ OptionsScreen::OptionsScreen(Database& db, Session& session, QWidget* parent)
         b->setMinimumWidth(90);
         commands->addWidget(b);
     }
-    auto* centre = new QVBoxLayout;
+    auto* panel = new QWidget;
+    auto* centre = new QVBoxLayout(panel);
+    centre->setContentsMargins(0, 0, 0, 0);
     centre->addWidget(m_tabs);
     centre->addLayout(commands);
-    centre->addStretch();
-    auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(24, 24, 24, 24);
-    outer->addStretch();
-    outer->addLayout(centre, 1);
-    outer->addStretch();
+    placeCentred(this, panel, 720);
 
     connect(m_save, &QPushButton::clicked, this, &OptionsScreen::save);
     connect(m_close, &QPushButton::clicked, this, &Screen::closeScreen);

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QBoxLayout>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -93,6 +94,19 @@ void applyFormBehaviour(QWidget* form)
             w->installEventFilter(filter);
         }
     }
+}
+
+void placeCentred(QWidget* screen, QWidget* panel, int maxWidth)
+{
+    panel->setMaximumWidth(maxWidth);
+    auto* rows = new QVBoxLayout(screen);
+    rows->setContentsMargins(24, 24, 24, 24);
+    auto* columns = new QHBoxLayout;
+    columns->addStretch(1);
+    columns->addWidget(panel, 4);
+    columns->addStretch(1);
+    rows->addLayout(columns);
+    rows->addStretch();
 }
 
 void Screen::closeScreen()

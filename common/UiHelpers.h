@@ -20,6 +20,9 @@ inline QColor lightRed() { return QColor(255, 192, 192); }
 // "enterCommand" set to a button's objectName click that button on Enter instead.
 void applyFormBehaviour(QWidget* form);
 
+// Lays the panel out centred at the top of the screen, at most maxWidth pixels wide.
+void placeCentred(QWidget* screen, QWidget* panel, int maxWidth);
+
 // The parent every screen has: its database and session, and "Close" closing the child window
 // that hosts it.
 class Screen : public QWidget {
