@@ -62,6 +62,11 @@ QString SqliteDialect::toText(const QString& expr) const
     return QStringLiteral("CAST(%1 AS TEXT)").arg(expr);
 }
 
+QString SqliteDialect::forShare() const
+{
+    return {};
+}
+
 QString SqliteDialect::tablesQuery() const
 {
     return QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
@@ -125,6 +130,11 @@ QString PostgresDialect::toNumber(const QString& expr) const
 QString PostgresDialect::toText(const QString& expr) const
 {
     return QStringLiteral("CAST(%1 AS TEXT)").arg(expr);
+}
+
+QString PostgresDialect::forShare() const
+{
+    return QStringLiteral(" FOR SHARE");
 }
 
 QString PostgresDialect::tablesQuery() const

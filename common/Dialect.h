@@ -28,6 +28,9 @@ public:
     virtual QString toNumber(const QString& expr) const = 0;
     // A number expression converted to text.
     virtual QString toText(const QString& expr) const = 0;
+    // Appended to a SELECT that must wait for, and then see, a concurrent update of its rows.
+    // SQLite needs none: a write transaction there already excludes every other writer.
+    virtual QString forShare() const = 0;
     // Names of user tables and views in the connection's schema.
     virtual QString tablesQuery() const = 0;
     virtual QString viewsQuery() const = 0;
@@ -45,6 +48,7 @@ public:
     QString round(const QString& expr, int decimals) const override;
     QString toNumber(const QString& expr) const override;
     QString toText(const QString& expr) const override;
+    QString forShare() const override;
     QString tablesQuery() const override;
     QString viewsQuery() const override;
     QString columnsQuery() const override;
@@ -61,6 +65,7 @@ public:
     QString round(const QString& expr, int decimals) const override;
     QString toNumber(const QString& expr) const override;
     QString toText(const QString& expr) const override;
+    QString forShare() const override;
     QString tablesQuery() const override;
     QString viewsQuery() const override;
     QString columnsQuery() const override;

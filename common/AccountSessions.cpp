@@ -1,0 +1,178 @@
+#include "AccountSessions.h"
+
+#include "Database.h"
+#include "Dialect.h"
+#include "Format.h"
+#include "Ledger.h"
+#include "Session.h"
+
+#include <QSqlQuery>
+
+namespace wdx {
+
+namespace {
+
+QString now()
+{
+    return QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+}
+
+// The origin codes whose cash rows belong to a counter's sessions.
+QString locsOf(int section)
+{
+    switch (section) {
+    case Counter::Reception:
+        return QStringLiteral("4");
+    case Counter::Admission:
+        return QStringLiteral("5, 6");
+    case Counter::Laboratory:
+        return QStringLiteral("3, 7");
+    case Counter::Pharmacy:
+        return QStringLiteral("11, 12");
+    default:
+        return QStringLiteral("-1");
+    }
+}
+
+} // namespace
+
+QString AccountSessions::sectionName(int section, bool first)
+{
+    switch (section) {
+    case Counter::Reception:
+        return QStringLiteral("Receiption");
+    case Counter::Admission:
+        return QStringLiteral("Patient Admission");
+    case Counter::Laboratory:
+        return first ? QStringLiteral("Lab Receiption") : QStringLiteral("Laboratory");
+    case Counter::Pharmacy:
+        return QStringLiteral("Pharmacy");
+    default:
+        return {};
+    }
+}
+
+QString AccountSessions::reportHeading(int section)
+{
+    switch (section) {
+    case Counter::Reception:
+        return QStringLiteral("Receiption Session Report");
+    case Counter::Admission:
+        return QStringLiteral("Patient Admission Sessions");
+    case Counter::Laboratory:
+        return QStringLiteral("Laboratory Session Report");
+    case Counter::Pharmacy:
+        return QStringLiteral("Pharmacy Session Report");
+    default:
+        return {};
+    }
+}
+
+int AccountSessions::ActiveSessionId(int section)
+{
+    return m_db.scalar(QStringLiteral("select SNID from AccSessions where SecID = ? and Act = 1"),
+                       {section})
+        .toInt();
+}
+
+void AccountSessions::refreshActiveSessions()
+{
+    for (int s = 1; s <= 4; ++s)
+        m_session.ActiveSessionId[s - 1] = ActiveSessionId(s);
+}
+
+void AccountSessions::ensureFirstSessions()
+{
+    for (int s = 1; s <= 4; ++s) {
+        if (m_db.scalar(QStringLiteral("select count(*) from AccSessions where SecID = ?"), {s}).toInt() > 0)
+            continue;
+        Transaction tx(m_db);
+        try {
+            m_db.exec(QStringLiteral("insert into AccSessions (SNID, SecID, SecName, StDate, StTime, "
+                                     "UID, Act) values (1, ?, ?, ?, ?, ?, 1)"),
+                      {s, sectionName(s, true), QDate::currentDate(), now(), m_session.CurrentUserId});
+            tx.commit();
+        } catch (const DbError& e) {
+            // Another workstation created it at the same moment.
+            if (!e.isUniqueViolation())
+                throw;
+        }
+    }
+}
+
+std::optional<AccountSession> AccountSessions::openSession(int section)
+{
+    QSqlQuery q = m_db.exec(QStringLiteral("select SNID, SecID, SecName, StDate, StTime from "
+                                           "AccSessions where SecID = ? and Act = 1"),
+                            {section});
+    if (!q.next())
+        return std::nullopt;
+    return AccountSession{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString(),
+                          q.value(3).toDate(), q.value(4).toString()};
+}
+
+double AccountSessions::sessionCash(int section, int snid)
+{
+    return m_db
+        .scalar(QStringLiteral("select COALESCE(sum(DR - CR), 0) from AccTransactions where "
+                               "AccTID = ? and LOC in (") +
+                    locsOf(section) + QStringLiteral(") and SnID = ?"),
+                {Account::Cash, snid})
+        .toDouble();
+}
+
+std::optional<Problem> AccountSessions::check(const CloseRequest& r)
+{
+    if (r.depositor.trimmed().isEmpty())
+        return Problem::information(QStringLiteral("Enter Depositor name, please."),
+                                    QStringLiteral("Depositor"), QStringLiteral("depositor"));
+    if (r.receiver.trimmed().isEmpty())
+        return Problem::information(QStringLiteral("Enter Receiver name, please."),
+                                    QStringLiteral("Received"), QStringLiteral("receiver"));
+    // Amounts are compared as shown: whole numbers.
+    const double received = r.cashReceived.trimmed().toDouble();
+    if (roundHalfAway(received, 0) != roundHalfAway(r.cash, 0))
+        return Problem::critical(
+            QStringLiteral("Received amount is not equal to the Session cash amount. Cannot proceed."),
+            QStringLiteral("Amount???"), QStringLiteral("cashReceived"));
+    if (roundHalfAway(received, 0) == 0 && roundHalfAway(r.cash, 0) == 0)
+        return Problem::critical(
+            QStringLiteral("There is no collection amount to close the session. No need to close."),
+            QStringLiteral("No Recovery"));
+    return std::nullopt;
+}
+
+std::optional<Problem> AccountSessions::closeAndStartNew(const CloseRequest& r)
+{
+    if (auto problem = check(r))
+        return problem;
+    Transaction tx(m_db);
+    // Only the workstation whose update finds the session still open may close it. The update
+    // also waits for counters that are posting into this session right now.
+    QSqlQuery closed = m_db.exec(
+        QStringLiteral("update AccSessions set ClDate = ?, ClTime = ?, DepName = ?, RecName = ?, "
+                       "UID = ?, Act = 0 where SecID = ? and SNID = ? and Act = 1"),
+        {QDate::currentDate(), now(), r.depositor.trimmed(), r.receiver.trimmed(),
+         m_session.CurrentUserId, r.section, r.snid});
+    if (closed.numRowsAffected() != 1)
+        return Problem::critical(
+            QStringLiteral("This session has already been closed on another workstation."),
+            QStringLiteral("Session"));
+    // Cash that came in after the screen was refreshed must be counted too.
+    const double cash = sessionCash(r.section, r.snid);
+    if (roundHalfAway(cash, 0) != roundHalfAway(r.cash, 0))
+        return Problem::critical(
+            QStringLiteral("Received amount is not equal to the Session cash amount. Cannot proceed."),
+            QStringLiteral("Amount???"), QStringLiteral("cashReceived"));
+    m_db.exec(QStringLiteral("update AccSessions set Cash = ?, CashRec = ? where SecID = ? and SNID = ?"),
+              {roundHalfAway(cash, 2), r.cashReceived.trimmed().toDouble(), r.section, r.snid});
+    m_db.exec(QStringLiteral("insert into AccSessions (SNID, SecID, SecName, StDate, StTime, UID, "
+                             "Act) values (?, ?, ?, ?, ?, ?, 1)"),
+              {r.snid + 1, r.section, sectionName(r.section, false), QDate::currentDate(), now(),
+               m_session.CurrentUserId});
+    tx.commit();
+    m_session.ActiveSessionId[r.section - 1] = r.snid + 1;
+    return std::nullopt;
+}
+
+} // namespace wdx

@@ -1,0 +1,146 @@
+#include "Ledger.h"
+
+#include "AccountSessions.h"
+#include "Dialect.h"
+#include "Format.h"
+#include "Session.h"
+
+#include <QSqlQuery>
+#include <cmath>
+
+namespace wdx {
+
+int counterOfLoc(int loc)
+{
+    switch (loc) {
+    case Loc::Reception:
+        return Counter::Reception;
+    case Loc::AdmissionCharges:
+    case Loc::AdmissionAdvance:
+        return Counter::Admission;
+    case Loc::LabTests:
+    case Loc::LabExtraCharges:
+        return Counter::Laboratory;
+    case Loc::Sale:
+    case Loc::SaleReturn:
+        return Counter::Pharmacy;
+    default:
+        return 0;
+    }
+}
+
+void LedgerEntry::addPair(int debitAccount, int creditAccount, double amount,
+                          const QString& debitText, const QString& creditText,
+                          const QVariant& perId, const QVariant& rsno, const QString& tmpKey)
+{
+    LedgerLine debit;
+    debit.AccTID = debitAccount;
+    debit.RefID = creditAccount;
+    debit.DR = amount;
+    debit.Description = debitText;
+    debit.PerID = perId;
+    debit.RSNO = rsno;
+    debit.TmpRNDT = tmpKey;
+    LedgerLine credit = debit;
+    credit.AccTID = creditAccount;
+    credit.RefID = debitAccount;
+    credit.DR = 0.0;
+    credit.CR = amount;
+    credit.Description = creditText;
+    lines.append(debit);
+    lines.append(credit);
+}
+
+namespace {
+
+qint64 cents(double amount)
+{
+    return std::llround(roundHalfAway(amount, 2) * 100.0);
+}
+
+// The open session of a counter, read so that a closing on another workstation is either
+// waited for or already visible. A counter with no session gets its first one.
+int openSessionForPosting(Database& db, int counter, int userId)
+{
+    const QString sql = QStringLiteral("select SNID from AccSessions where SecID = ? and Act = 1") +
+                        db.dialect().forShare();
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const QVariant id = db.scalar(sql, {counter});
+        if (id.isValid())
+            return id.toInt();
+        // The row locked above may have been closed meanwhile; its successor is visible to the
+        // next statement. Only a counter that never had a session gets here twice.
+        if (attempt == 1) {
+            Transaction sp(db);
+            try {
+                db.exec(QStringLiteral("insert into AccSessions (SNID, SecID, SecName, StDate, "
+                                       "StTime, UID, Act) values (1, ?, ?, ?, ?, ?, 1)"),
+                        {counter, AccountSessions::sectionName(counter, true), QDate::currentDate(), QTime::currentTime().toString(QStringLiteral("HH:mm:ss")),
+                         userId});
+                sp.commit();
+            } catch (const DbError& e) {
+                if (!e.isUniqueViolation())
+                    throw;
+            }
+        }
+    }
+    throw LedgerError(QStringLiteral("There is no open cash session for this counter."));
+}
+
+} // namespace
+
+int Ledger::openPeriod()
+{
+    const QVariant id = m_db.scalar(QStringLiteral("select ACC_PID from AccPeriod where Stat = 1 "
+                                                   "order by ACC_PID desc LIMIT 1"));
+    if (!id.isValid())
+        throw LedgerError(QStringLiteral("There is no open accounting period."));
+    return id.toInt();
+}
+
+QList<qint64> Ledger::post(const LedgerEntry& entry)
+{
+    if (entry.lines.isEmpty())
+        throw LedgerError(QStringLiteral("A ledger entry needs at least one row."));
+    qint64 debit = 0, credit = 0;
+    for (const LedgerLine& l : entry.lines) {
+        debit += cents(l.DR);
+        credit += cents(l.CR);
+    }
+    if (debit != credit)
+        throw LedgerError(QStringLiteral("Debit and credit of the entry are not equal (%1 and %2).")
+                              .arg(formatAmount(debit / 100.0, 2), formatAmount(credit / 100.0, 2)));
+
+    Transaction tx(m_db);
+    const int period = openPeriod();
+    const int counter = counterOfLoc(entry.LOC);
+    const int session = counter ? openSessionForPosting(m_db, counter, m_session.CurrentUserId) : 0;
+    const QString time = entry.TrTime.toString(QStringLiteral("HH:mm:ss"));
+    QList<qint64> ids;
+    for (const LedgerLine& l : entry.lines) {
+        ids.append(m_db.insertReturning(
+            QStringLiteral("insert into AccTransactions (Acc_pID, AccTID, RefID, PerID, RNDT, "
+                           "TmpRNDT, LOC, TrDate, TrTime, Description, DR, CR, RSNO, UID, PRNo, "
+                           "SnID, CSum, PID) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                           "?, ?, ?) returning TrID"),
+            {period, l.AccTID, l.RefID, l.PerID, entry.RNDT,
+             l.TmpRNDT.isEmpty() ? QVariant() : QVariant(l.TmpRNDT), entry.LOC, entry.TrDate, time,
+             l.Description, roundHalfAway(l.DR, 2), roundHalfAway(l.CR, 2), l.RSNO,
+             m_session.CurrentUserId, entry.PRNo, session, l.CSum, entry.PID}));
+    }
+    tx.commit();
+    return ids;
+}
+
+int Ledger::neutralise(const QString& description, const QString& condition,
+                       const QVariantList& params)
+{
+    QVariantList all{description};
+    all += params;
+    QSqlQuery q = m_db.exec(QStringLiteral("Update AccTransactions Set CR = 0, DR = 0, "
+                                           "Description = ? where ") + condition,
+                            all);
+    return q.numRowsAffected();
+}
+
+} // namespace wdx
