@@ -76,15 +76,19 @@ struct Parser {
     LayoutItem item(const QJsonObject& o, const LayoutBand& band, const QString& where) const
     {
         static const QSet<QString> keys = {
-            "type", "name", "x", "y", "w", "h", "text", "column", "field", "format",
-            "align", "valign", "family", "size", "bold", "italic", "wrap", "color", "fill",
-            "lineWidth", "visible"};
+            "type",   "name",   "x",      "y",     "w",      "h",         "text",
+            "column", "field",  "format", "align", "valign", "family",    "size",
+            "bold",   "italic", "wrap",   "color", "fill",   "lineWidth", "visible"};
         checkKeys(o, keys, where);
         static const QHash<QString, LayoutItem::Kind> kinds = {
-            {"label", LayoutItem::Kind::Label},   {"field", LayoutItem::Kind::Field},
-            {"image", LayoutItem::Kind::Image},   {"line", LayoutItem::Kind::Line},
-            {"box", LayoutItem::Kind::Box},       {"sum", LayoutItem::Kind::Sum},
-            {"count", LayoutItem::Kind::Count},   {"pageNumber", LayoutItem::Kind::PageNumber},
+            {"label", LayoutItem::Kind::Label},
+            {"field", LayoutItem::Kind::Field},
+            {"image", LayoutItem::Kind::Image},
+            {"line", LayoutItem::Kind::Line},
+            {"box", LayoutItem::Kind::Box},
+            {"sum", LayoutItem::Kind::Sum},
+            {"count", LayoutItem::Kind::Count},
+            {"pageNumber", LayoutItem::Kind::PageNumber},
             {"printDate", LayoutItem::Kind::PrintDate}};
         const QString type = o.value(QStringLiteral("type")).toString();
         if (!kinds.contains(type))
@@ -113,7 +117,8 @@ struct Parser {
             it.color = color(o.value(QStringLiteral("color")), where);
         if (o.contains(QStringLiteral("fill")))
             it.fill = color(o.value(QStringLiteral("fill")), where);
-        it.lineWidth = o.value(QStringLiteral("lineWidth")).toDouble(it.kind == LayoutItem::Kind::Box ? 0.0 : 0.2);
+        it.lineWidth = o.value(QStringLiteral("lineWidth"))
+                           .toDouble(it.kind == LayoutItem::Kind::Box ? 0.0 : 0.2);
         it.visible = o.value(QStringLiteral("visible")).toBool(true);
         if ((it.kind == LayoutItem::Kind::Sum) && it.column.isEmpty() && it.field.isEmpty())
             fail(QStringLiteral("a sum without \"column\" or \"field\" in %1").arg(where));
@@ -169,7 +174,8 @@ void expandColumns(Parser& p, ReportLayout& layout, const QJsonArray& columns)
         const double w = c.value(QStringLiteral("width")).toDouble(0);
         if (w <= 0)
             p.fail(QStringLiteral("%1 has no width").arg(where));
-        const QString name = c.value(QStringLiteral("name")).toString(QStringLiteral("Field%1").arg(i + 1));
+        const QString name =
+            c.value(QStringLiteral("name")).toString(QStringLiteral("Field%1").arg(i + 1));
         LayoutItem h;
         h.kind = LayoutItem::Kind::Label;
         h.name = QStringLiteral("Head") + name;
@@ -215,7 +221,8 @@ void placeTotals(ReportLayout& layout)
             if (it.rect.x() == 0 && it.rect.width() >= layout.contentWidth() - 0.01) {
                 it.rect.setX(f->rect.x());
                 it.rect.setWidth(f->rect.width());
-                it.align = (it.align & Qt::AlignVertical_Mask) | (f->align & Qt::AlignHorizontal_Mask);
+                it.align =
+                    (it.align & Qt::AlignVertical_Mask) | (f->align & Qt::AlignHorizontal_Mask);
             }
             if (it.format.isEmpty() && it.kind == LayoutItem::Kind::Sum)
                 it.format = f->format;
@@ -293,9 +300,12 @@ ReportLayout ReportLayout::fromJson(const QByteArray& json, const QString& origi
     QJsonParseError err;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &err);
     if (doc.isNull() || !doc.isObject())
-        p.fail(QStringLiteral("not a JSON object (%1 at offset %2)").arg(err.errorString()).arg(err.offset));
+        p.fail(QStringLiteral("not a JSON object (%1 at offset %2)")
+                   .arg(err.errorString())
+                   .arg(err.offset));
     const QJsonObject root = doc.object();
-    p.checkKeys(root, {"name", "title", "page", "font", "columns", "bands"}, QStringLiteral("the layout"));
+    p.checkKeys(root, {"name", "title", "page", "font", "columns", "bands"},
+                QStringLiteral("the layout"));
 
     ReportLayout layout;
     layout.name = root.value(QStringLiteral("name")).toString();
@@ -307,7 +317,8 @@ ReportLayout ReportLayout::fromJson(const QByteArray& json, const QString& origi
     const QJsonObject page = root.value(QStringLiteral("page")).toObject();
     p.checkKeys(page, {"size", "orientation", "margins"}, QStringLiteral("page"));
     const QString size = page.value(QStringLiteral("size")).toString(QStringLiteral("A4"));
-    const QString orientation = page.value(QStringLiteral("orientation")).toString(QStringLiteral("portrait"));
+    const QString orientation =
+        page.value(QStringLiteral("orientation")).toString(QStringLiteral("portrait"));
     if (size == QLatin1String("A4") && orientation == QLatin1String("portrait")) {
         layout.paper = PaperKind::A4Portrait;
     } else if (size == QLatin1String("A4") && orientation == QLatin1String("landscape")) {
@@ -326,7 +337,8 @@ ReportLayout ReportLayout::fromJson(const QByteArray& json, const QString& origi
         const QJsonArray a = m.toArray();
         if (a.size() != 4)
             p.fail(QStringLiteral("margins need four values: left, top, right, bottom"));
-        layout.margins = QMarginsF(a[0].toDouble(), a[1].toDouble(), a[2].toDouble(), a[3].toDouble());
+        layout.margins =
+            QMarginsF(a[0].toDouble(), a[1].toDouble(), a[2].toDouble(), a[3].toDouble());
     }
     p.contentWidth = layout.contentWidth();
 
@@ -341,12 +353,17 @@ ReportLayout ReportLayout::fromJson(const QByteArray& json, const QString& origi
                 {"reportHeading", "pageHeading", "columnHeadings", "groups", "detail", "pageFooter",
                  "reportFooter"},
                 QStringLiteral("bands"));
-    layout.reportHeading = p.band(bands.value(QStringLiteral("reportHeading")), QStringLiteral("reportHeading"));
-    layout.pageHeading = p.band(bands.value(QStringLiteral("pageHeading")), QStringLiteral("pageHeading"));
-    layout.columnHeadings = p.band(bands.value(QStringLiteral("columnHeadings")), QStringLiteral("columnHeadings"), 7);
+    layout.reportHeading =
+        p.band(bands.value(QStringLiteral("reportHeading")), QStringLiteral("reportHeading"));
+    layout.pageHeading =
+        p.band(bands.value(QStringLiteral("pageHeading")), QStringLiteral("pageHeading"));
+    layout.columnHeadings =
+        p.band(bands.value(QStringLiteral("columnHeadings")), QStringLiteral("columnHeadings"), 7);
     layout.detail = p.band(bands.value(QStringLiteral("detail")), QStringLiteral("detail"), 5.5);
-    layout.pageFooter = p.band(bands.value(QStringLiteral("pageFooter")), QStringLiteral("pageFooter"));
-    layout.reportFooter = p.band(bands.value(QStringLiteral("reportFooter")), QStringLiteral("reportFooter"));
+    layout.pageFooter =
+        p.band(bands.value(QStringLiteral("pageFooter")), QStringLiteral("pageFooter"));
+    layout.reportFooter =
+        p.band(bands.value(QStringLiteral("reportFooter")), QStringLiteral("reportFooter"));
 
     const QJsonArray groups = bands.value(QStringLiteral("groups")).toArray();
     if (groups.size() > 2)
@@ -354,14 +371,16 @@ ReportLayout ReportLayout::fromJson(const QByteArray& json, const QString& origi
     for (int i = 0; i < groups.size(); ++i) {
         const QString where = QStringLiteral("group %1").arg(i + 1);
         const QJsonObject g = groups.at(i).toObject();
-        p.checkKeys(g, {"column", "heading", "footer", "newPage"}, where);
+        p.checkKeys(g, {"column", "heading", "footer", "newPage", "repeatHeading"}, where);
         LayoutGroup group;
         group.column = g.value(QStringLiteral("column")).toString();
         if (group.column.isEmpty())
             p.fail(QStringLiteral("%1 has no column").arg(where));
-        group.heading = p.band(g.value(QStringLiteral("heading")), where + QStringLiteral(" heading"));
+        group.heading =
+            p.band(g.value(QStringLiteral("heading")), where + QStringLiteral(" heading"));
         group.footer = p.band(g.value(QStringLiteral("footer")), where + QStringLiteral(" footer"));
         group.newPage = g.value(QStringLiteral("newPage")).toBool(false);
+        group.repeatHeading = g.value(QStringLiteral("repeatHeading")).toBool(false);
         // A field in a group heading or footer shows the group's column unless it names another.
         for (LayoutBand* b : {&group.heading, &group.footer}) {
             for (LayoutItem& it : b->items) {
@@ -381,7 +400,8 @@ ReportLayout ReportLayout::fromJson(const QByteArray& json, const QString& origi
             continue;
         for (const LayoutItem& it : b->items) {
             if (it.kind == LayoutItem::Kind::Field && it.column.isEmpty())
-                p.fail(QStringLiteral("field \"%1\" outside the detail band names no column").arg(it.name));
+                p.fail(QStringLiteral("field \"%1\" outside the detail band names no column")
+                           .arg(it.name));
         }
     }
     placeTotals(layout);
@@ -392,7 +412,8 @@ ReportLayout ReportLayout::fromFile(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw ReportError(QStringLiteral("Report layout %1 cannot be read: %2").arg(path, f.errorString()));
+        throw ReportError(
+            QStringLiteral("Report layout %1 cannot be read: %2").arg(path, f.errorString()));
     return fromJson(f.readAll(), path);
 }
 

@@ -13,8 +13,7 @@ namespace wdx {
 class ReportError : public std::runtime_error {
 public:
     explicit ReportError(const QString& text) : std::runtime_error(text.toStdString()), m_text(text)
-    {
-    }
+    {}
     QString text() const { return m_text; }
 
 private:
@@ -22,7 +21,7 @@ private:
 };
 
 struct ReportFont {
-    QString family; // empty: the layout's default family
+    QString family;  // empty: the layout's default family
     double size = 0; // points; 0: the layout's default size
     bool bold = false;
     bool italic = false;
@@ -47,19 +46,22 @@ struct LayoutItem {
     QString format; // "0", "0.00", "#,##0.00", "dd-MMM-yyyy", ...
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     ReportFont font;
-    bool wrap = false;   // break long text into lines; the band grows to fit
+    bool wrap = false; // break long text into lines; the band grows to fit
     QColor color = Qt::black;
-    QColor fill;         // boxes: background; invalid = none
+    QColor fill;            // boxes: background; invalid = none
     double lineWidth = 0.2; // millimetres; 0 = no border on boxes
     bool visible = true;
 
-    bool showsText() const { return kind != Kind::Image && kind != Kind::Line && kind != Kind::Box; }
+    bool showsText() const
+    {
+        return kind != Kind::Image && kind != Kind::Line && kind != Kind::Box;
+    }
 };
 
 struct LayoutBand {
     bool present = false;
-    double height = 0; // millimetres; wrapped text can make a printed band taller
-    QColor alternateFill; // detail: a light background under every second row
+    double height = 0;       // millimetres; wrapped text can make a printed band taller
+    QColor alternateFill;    // detail: a light background under every second row
     bool onFirstPage = true; // page heading: false leaves page 1 to the report heading
     QList<LayoutItem> items;
 };
@@ -69,7 +71,8 @@ struct LayoutGroup {
     QString column;
     LayoutBand heading;
     LayoutBand footer;
-    bool newPage = false; // every group after the first starts a page
+    bool newPage = false;       // every group after the first starts a page
+    bool repeatHeading = false; // print the heading again on a page where the group continues
 };
 
 struct ReportLayout {

@@ -102,15 +102,15 @@ QPrintPreviewDialog* PreviewReport(std::shared_ptr<const ReportPages> pages,
     QObject::connect(dialog, &QObject::destroyed, [printer] { delete printer; });
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(pages->title.isEmpty() ? pages->name : pages->title);
-    QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog,
-                     [pages](QPrinter* target) {
-                         setReportPageLayout(*target, *pages);
-                         try {
-                             paintReport(*target, *pages);
-                         } catch (const ReportError& e) {
-                             QMessageBox::critical(nullptr, QStringLiteral("Printer Error"), e.text());
-                         }
-                     });
+    QObject::connect(
+        dialog, &QPrintPreviewDialog::paintRequested, dialog, [pages](QPrinter* target) {
+            setReportPageLayout(*target, *pages);
+            try {
+                paintReport(*target, *pages);
+            } catch (const ReportError& e) {
+                QMessageBox::critical(nullptr, QStringLiteral("Printer Error"), e.text());
+            }
+        });
     if (auto* bar = dialog->findChild<QToolBar*>()) {
         bar->addSeparator();
         QAction* pdf = bar->addAction(QStringLiteral("Save as PDF"));

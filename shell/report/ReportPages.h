@@ -30,10 +30,11 @@ struct PageElement {
     enum class Kind { Text, Line, Box, Image };
     Kind kind = Kind::Text;
     BandKind band = BandKind::Detail;
-    int level = 0; // group level (1 outer, 2 inner) of group headings and footers
-    int row = -1;  // data row of detail elements
-    QString name;  // the layout item's name
-    QRectF rect;   // a line runs from topLeft to bottomRight
+    int level = 0;         // group level (1 outer, 2 inner) of group headings and footers
+    int row = -1;          // data row of detail elements
+    bool repeated = false; // a group heading printed again at the top of a continued page
+    QString name;          // the layout item's name
+    QRectF rect;           // a line runs from topLeft to bottomRight
     QString text;
     ReportFont font; // resolved: family and size always set
     Qt::Alignment align;
@@ -50,7 +51,7 @@ struct ReportPage {
     // Texts of the page, in printing order, optionally only of one band and/or item name.
     QStringList texts(std::optional<BandKind> band = {}, const QString& name = {}) const;
     const PageElement* find(const QString& name) const; // first element with that item name
-    int detailRows() const; // distinct data rows printed on the page
+    int detailRows() const;                             // distinct data rows printed on the page
 };
 
 // The rendered report: what the preview, the printer and the PDF all paint.

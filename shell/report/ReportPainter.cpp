@@ -64,9 +64,10 @@ void setReportPageLayout(QPagedPaintDevice& device, const ReportPages& pages)
                                        QPageSize::ExactMatch),
                              QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
     } else {
-        layout = QPageLayout(QPageSize(QPageSize::A4),
-                             s.width() > s.height() ? QPageLayout::Landscape : QPageLayout::Portrait,
-                             QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+        layout =
+            QPageLayout(QPageSize(QPageSize::A4),
+                        s.width() > s.height() ? QPageLayout::Landscape : QPageLayout::Portrait,
+                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
     }
     layout.setMode(QPageLayout::FullPageMode);
     device.setPageLayout(layout);

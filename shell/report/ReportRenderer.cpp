@@ -34,8 +34,7 @@ public:
     Renderer(const ReportLayout& layout, const QHash<QString, QImage>& images,
              const ReportData& data, const QDateTime& printedAt)
         : L(layout), m_images(images), D(data), m_printedAt(printedAt)
-    {
-    }
+    {}
 
     ReportPages run();
 
@@ -56,6 +55,7 @@ private:
              const Geometry& geometry, bool shaded);
     void fits(double height);
     void startPage();
+    void newPage();
     void finishPage();
     QVariant groupKey(int level, int row) const;
 
@@ -70,8 +70,11 @@ private:
 
     ReportPages m_out;
     double m_y = 0;
-    double m_bottom = 0;  // lowest y the body may reach on this page
-    bool m_fresh = true;  // nothing but headings on the page yet
+    double m_bottom = 0;        // lowest y the body may reach on this page
+    bool m_fresh = true;        // nothing but headings on the page yet
+    bool m_linesAhead = true;   // detail lines still to print: new pages get column headings
+    int m_open = 0;             // group levels whose heading is printed and footer is not
+    int m_groupRow[2] = {0, 0}; // first row of the open group of each level
     Totals m_group[2];
     Totals m_page;
     Totals m_report;
@@ -120,7 +123,8 @@ void Renderer::bind()
     for (const LayoutBand* b : L.bands()) {
         for (const LayoutItem& it : b->items) {
             if (it.kind == Kind::Field && !it.column.isEmpty())
-                m_columns.insert(&it, named(it.column, QStringLiteral("field \"%1\"").arg(it.name)));
+                m_columns.insert(&it,
+                                 named(it.column, QStringLiteral("field \"%1\"").arg(it.name)));
         }
     }
     for (const LayoutBand* b : L.bands()) {
@@ -128,7 +132,8 @@ void Renderer::bind()
             if (it.kind != Kind::Sum)
                 continue;
             if (!it.column.isEmpty()) {
-                m_columns.insert(&it, named(it.column, QStringLiteral("total \"%1\"").arg(it.name)));
+                m_columns.insert(&it,
+                                 named(it.column, QStringLiteral("total \"%1\"").arg(it.name)));
             } else {
                 for (const LayoutItem& f : L.detail.items) {
                     if (f.kind == Kind::Field && f.name == it.field)
@@ -161,8 +166,12 @@ QString Renderer::textOf(const LayoutItem& it, int row, const Totals* scope) con
         return QString::number(scope ? scope->count : 0);
     case Kind::PageNumber:
         return it.text; // placeholders are filled when the page count is known
-    case Kind::PrintDate:
-        return QLocale::c().toString(m_printedAt, it.format);
+    case Kind::PrintDate: {
+        const QString date = QLocale::c().toString(m_printedAt, it.format);
+        if (it.text.contains(QLatin1String("{date}")))
+            return QString(it.text).replace(QLatin1String("{date}"), date);
+        return date;
+    }
     case Kind::Image:
     case Kind::Line:
     case Kind::Box:
@@ -225,13 +234,13 @@ void Renderer::startPage()
     m_page.reset(int(D.columns.size()));
     if (m_out.pages.size() == 1 && L.reportHeading.present)
         put(L.reportHeading, BandKind::ReportHeading, 0, 0, &m_report,
-             measure(L.reportHeading, 0, &m_report), false);
+            measure(L.reportHeading, 0, &m_report), false);
     if (L.pageHeading.present && (m_out.pages.size() > 1 || L.pageHeading.onFirstPage))
         put(L.pageHeading, BandKind::PageHeading, 0, 0, &m_report,
-             measure(L.pageHeading, 0, &m_report), false);
-    if (L.columnHeadings.present)
+            measure(L.pageHeading, 0, &m_report), false);
+    if (L.columnHeadings.present && m_linesAhead)
         put(L.columnHeadings, BandKind::ColumnHeadings, 0, 0, &m_report,
-             measure(L.columnHeadings, 0, &m_report), false);
+            measure(L.columnHeadings, 0, &m_report), false);
     m_fresh = true;
 }
 
@@ -241,19 +250,38 @@ void Renderer::finishPage()
         return;
     if (!m_roll)
         m_y = L.paperSize().height() - L.margins.bottom() - L.pageFooter.height;
-    put(L.pageFooter, BandKind::PageFooter, 0, 0, &m_page, measure(L.pageFooter, 0, &m_page), false);
+    put(L.pageFooter, BandKind::PageFooter, 0, 0, &m_page, measure(L.pageFooter, 0, &m_page),
+        false);
+}
+
+// A page break inside a group repeats the headings of the groups that go on, where the layout
+// asks for it, so a continued page says whose lines it shows.
+void Renderer::newPage()
+{
+    finishPage();
+    startPage();
+    for (int g = 0; g < m_open; ++g) {
+        const LayoutGroup& group = L.groups.at(g);
+        if (group.repeatHeading && group.heading.present) {
+            const int row = m_groupRow[g];
+            QList<PageElement>& elements = m_out.pages.last().elements;
+            const qsizetype from = elements.size();
+            put(group.heading, BandKind::GroupHeading, g + 1, row, nullptr,
+                measure(group.heading, row, nullptr), false);
+            for (qsizetype i = from; i < elements.size(); ++i)
+                elements[i].repeated = true;
+        }
+    }
 }
 
 void Renderer::fits(double height)
 {
-    if (m_y + height > m_bottom + 1e-6 && !m_fresh) {
-        finishPage();
-        startPage();
-    }
+    if (m_y + height > m_bottom + 1e-6 && !m_fresh)
+        newPage();
 }
 
-void Renderer::place(const LayoutBand& band, BandKind kind, int level, int row,
-                     const Totals* scope, bool shaded)
+void Renderer::place(const LayoutBand& band, BandKind kind, int level, int row, const Totals* scope,
+                     bool shaded)
 {
     if (!band.present)
         return;
@@ -263,8 +291,8 @@ void Renderer::place(const LayoutBand& band, BandKind kind, int level, int row,
     m_fresh = false;
 }
 
-void Renderer::put(const LayoutBand& band, BandKind kind, int level, int row,
-                    const Totals* scope, const Geometry& geometry, bool shaded)
+void Renderer::put(const LayoutBand& band, BandKind kind, int level, int row, const Totals* scope,
+                   const Geometry& geometry, bool shaded)
 {
     const double height = geometry.height;
     ReportPage& page = m_out.pages.last();
@@ -375,8 +403,10 @@ ReportPages Renderer::run()
             }
         }
         if (row > 0) {
-            for (int g = levels - 1; g >= brk; --g)
+            for (int g = levels - 1; g >= brk; --g) {
                 place(L.groups.at(g).footer, BandKind::GroupFooter, g + 1, row - 1, &m_group[g]);
+                m_open = g;
+            }
         }
         if (brk < levels) {
             // Keep the headings together with the group's first line.
@@ -388,14 +418,15 @@ ReportPages Renderer::run()
             bool breakPage = false;
             for (int g = brk; g < levels; ++g)
                 breakPage = breakPage || (L.groups.at(g).newPage && row > 0);
-            if (breakPage && !m_fresh) {
-                finishPage();
-                startPage();
-            }
+            m_open = brk;
+            if (breakPage && !m_fresh)
+                newPage();
             fits(need);
             for (int g = brk; g < levels; ++g) {
                 m_group[g].reset(columns);
+                m_groupRow[g] = row;
                 place(L.groups.at(g).heading, BandKind::GroupHeading, g + 1, row, nullptr);
+                m_open = g + 1;
             }
             shade = 0;
         }
@@ -407,10 +438,13 @@ ReportPages Renderer::run()
         put(L.detail, BandKind::Detail, 0, row, nullptr, g, (shade++ % 2) == 1);
         m_fresh = false;
     }
+    m_linesAhead = false;
     if (!D.rows.isEmpty()) {
-        for (int g = levels - 1; g >= 0; --g)
+        for (int g = levels - 1; g >= 0; --g) {
             place(L.groups.at(g).footer, BandKind::GroupFooter, g + 1, int(D.rows.size()) - 1,
                   &m_group[g]);
+            m_open = g;
+        }
     }
     place(L.reportFooter, BandKind::ReportFooter, 0, int(D.rows.size()) - 1, &m_report);
     finishPage();
@@ -433,8 +467,8 @@ ReportPages Renderer::run()
 
 ReportPages Report::render(const ReportData& data, const Options& options) const
 {
-    Renderer r(m_layout, m_images, data, options.printedAt.isValid() ? options.printedAt
-                                                                     : QDateTime::currentDateTime());
+    Renderer r(m_layout, m_images, data,
+               options.printedAt.isValid() ? options.printedAt : QDateTime::currentDateTime());
     return r.run();
 }
 

@@ -51,19 +51,23 @@ inline void fillHospital(Session& s)
 // Columns of the grouped example: the six detail columns in order, then the two group columns.
 inline ReportData chargesData(int departments, int consultants, int linesEach)
 {
-    static const QStringList deps = {"Cardiology", "General Medicine", "Gynaecology",
-                                     "Orthopaedics", "Paediatrics", "Radiology"};
+    static const QStringList deps = {"Cardiology",   "General Medicine", "Gynaecology",
+                                     "Orthopaedics", "Paediatrics",      "Radiology"};
     static const QStringList docs = {"Dr. Ayesha Rahman", "Dr. Imran Qureshi", "Dr. Sara Malik",
                                      "Dr. Usman Tariq"};
-    static const QStringList names = {"Ahmed Khan", "Bilal Hussain", "Fatima Noor",
-                                      "Hina Aslam", "Kamran Ali", "Maryam Javed", "Nadia Shah",
-                                      "Omar Farooq", "Rabia Iqbal", "Zainab Akhtar"};
-    static const QStringList items = {"Consultation fee", "ECG", "X-Ray chest PA",
-                                      "Blood CP", "Dressing", "Ultrasound abdomen",
+    static const QStringList names = {"Ahmed Khan",  "Bilal Hussain", "Fatima Noor", "Hina Aslam",
+                                      "Kamran Ali",  "Maryam Javed",  "Nadia Shah",  "Omar Farooq",
+                                      "Rabia Iqbal", "Zainab Akhtar"};
+    static const QStringList items = {"Consultation fee",
+                                      "ECG",
+                                      "X-Ray chest PA",
+                                      "Blood CP",
+                                      "Dressing",
+                                      "Ultrasound abdomen",
                                       "Bed charges (general ward)"};
     ReportData d;
-    d.columns = QStringList{"PRNO", "PName", "Dat", "Details", "Qty", "Amount", "DepName",
-                            "Consultant"};
+    d.columns =
+        QStringList{"PRNO", "PName", "Dat", "Details", "Qty", "Amount", "DepName", "Consultant"};
     int n = 0;
     for (int dep = 0; dep < departments; ++dep) {
         for (int doc = 0; doc < consultants; ++doc) {
@@ -73,8 +77,7 @@ inline ReportData chargesData(int departments, int consultants, int linesEach)
                 d.addRow({QStringLiteral("202501-%1").arg(100 + n, 5, 10, QLatin1Char('0')),
                           names.at(n % names.size()), QDate(2025, 1, 1).addDays(n % 28),
                           items.at((n * 3) % items.size()), qty, qty * rate,
-                          deps.at(dep % deps.size()),
-                          docs.at((doc + dep) % docs.size())});
+                          deps.at(dep % deps.size()), docs.at((doc + dep) % docs.size())});
             }
         }
     }

@@ -44,7 +44,8 @@ private slots:
 
 static QByteArray minimal(const QString& detailItems, const QString& extra = {})
 {
-    return QStringLiteral(R"({"name": "rptT", %2 "bands": {"detail": {"height": 5, "items": [%1]}}})")
+    return QStringLiteral(
+               R"({"name": "rptT", %2 "bands": {"detail": {"height": 5, "items": [%1]}}})")
         .arg(detailItems, extra)
         .toUtf8();
 }
@@ -103,8 +104,8 @@ void TestReport::layoutErrors_data()
         << QByteArray(R"({"name": "r", "bands": {"groups": [{"heading": {}}], "detail": {}}})")
         << "group 1 has no column";
     QTest::newRow("sum without column") << minimal(R"({"type": "sum"})") << "a sum without";
-    QTest::newRow("total of unknown field") << minimal(R"({"type": "sum", "field": "Nope"})")
-                                            << "names no detail field";
+    QTest::newRow("total of unknown field")
+        << minimal(R"({"type": "sum", "field": "Nope"})") << "names no detail field";
     QTest::newRow("bad colour") << minimal(R"({"type": "box", "fill": "nocolour"})")
                                 << "bad colour";
 }
@@ -146,8 +147,10 @@ void TestReport::binding()
             render(report, data);
             QFAIL("binding succeeded");
         } catch (const ReportError& e) {
-            QVERIFY2(e.text().contains(QStringLiteral("%1 fields").arg(fields)), qPrintable(e.text()));
-            QVERIFY2(e.text().contains(QStringLiteral("%1 columns").arg(columns)), qPrintable(e.text()));
+            QVERIFY2(e.text().contains(QStringLiteral("%1 fields").arg(fields)),
+                     qPrintable(e.text()));
+            QVERIFY2(e.text().contains(QStringLiteral("%1 columns").arg(columns)),
+                     qPrintable(e.text()));
         }
         return;
     }
@@ -156,9 +159,10 @@ void TestReport::binding()
     const ReportPage& p = pages.pages.first();
     // Each field shows the column of its position; the columns beyond the fields are not shown.
     for (int f = 0; f < fields; ++f) {
-        QCOMPARE(p.texts(BandKind::Detail, QStringLiteral("Text%1").arg(f + 1)),
-                 (QStringList{QStringLiteral("r1c%1").arg(f + 1), QStringLiteral("r2c%1").arg(f + 1),
-                              QStringLiteral("r3c%1").arg(f + 1)}));
+        QCOMPARE(
+            p.texts(BandKind::Detail, QStringLiteral("Text%1").arg(f + 1)),
+            (QStringList{QStringLiteral("r1c%1").arg(f + 1), QStringLiteral("r2c%1").arg(f + 1),
+                         QStringLiteral("r3c%1").arg(f + 1)}));
     }
     for (const QString& t : p.texts(BandKind::Detail))
         QVERIFY2(t.mid(t.indexOf('c') + 1).toInt() <= fields, qPrintable(t));
@@ -167,8 +171,8 @@ void TestReport::binding()
 
 void TestReport::namedColumnMissing()
 {
-    const Report report(ReportLayout::fromJson(
-        minimal(R"({"type": "field", "name": "T", "column": "Amount"})")));
+    const Report report(
+        ReportLayout::fromJson(minimal(R"({"type": "field", "name": "T", "column": "Amount"})")));
     QVERIFY_THROWS_EXCEPTION(ReportError, render(report, table(2, 1)));
     ReportData d = table(1, 1);
     d.columns[0] = QStringLiteral("AMOUNT"); // column names compare case-insensitively
@@ -180,19 +184,30 @@ void TestReport::formats_data()
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("whole, half away") << QVariant(2.5) << "0" << "3";
-    QTest::newRow("negative half") << QVariant(-2.5) << "0" << "-3";
-    QTest::newRow("two decimals") << QVariant(2.675) << "0.00" << "2.68";
-    QTest::newRow("thousands") << QVariant(1234567.891) << "#,##0.00" << "1,234,567.89";
-    QTest::newRow("number as text") << QVariant("1500") << "#,##0.00" << "1,500.00";
-    QTest::newRow("not a number") << QVariant("n/a") << "0.00" << "n/a";
-    QTest::newRow("date") << QVariant(QDate(2025, 3, 7)) << "dd-MMM-yyyy" << "07-Mar-2025";
-    QTest::newRow("ISO text date") << QVariant("2025-12-01") << "dd-MMM-yyyy" << "01-Dec-2025";
+    QTest::newRow("whole, half away") << QVariant(2.5) << "0"
+                                      << "3";
+    QTest::newRow("negative half") << QVariant(-2.5) << "0"
+                                   << "-3";
+    QTest::newRow("two decimals") << QVariant(2.675) << "0.00"
+                                  << "2.68";
+    QTest::newRow("thousands") << QVariant(1234567.891) << "#,##0.00"
+                               << "1,234,567.89";
+    QTest::newRow("number as text") << QVariant("1500") << "#,##0.00"
+                                    << "1,500.00";
+    QTest::newRow("not a number") << QVariant("n/a") << "0.00"
+                                  << "n/a";
+    QTest::newRow("date") << QVariant(QDate(2025, 3, 7)) << "dd-MMM-yyyy"
+                          << "07-Mar-2025";
+    QTest::newRow("ISO text date") << QVariant("2025-12-01") << "dd-MMM-yyyy"
+                                   << "01-Dec-2025";
     QTest::newRow("timestamp text") << QVariant("2025-12-01T08:30:00") << "dd-MMM-yyyy hh:mm"
                                     << "01-Dec-2025 08:30";
-    QTest::newRow("null") << QVariant() << "0.00" << "";
-    QTest::newRow("plain date") << QVariant(QDate(2025, 5, 9)) << "" << "09-May-2025";
-    QTest::newRow("plain text") << QVariant("abc") << "" << "abc";
+    QTest::newRow("null") << QVariant() << "0.00"
+                          << "";
+    QTest::newRow("plain date") << QVariant(QDate(2025, 5, 9)) << ""
+                                << "09-May-2025";
+    QTest::newRow("plain text") << QVariant("abc") << ""
+                                << "abc";
 }
 
 void TestReport::formats()
@@ -249,11 +264,30 @@ void TestReport::twoLevelGroups()
             s += data.rows.at(i).at(5).toDouble();
         return formatNumber(s, "#,##0.00");
     };
-    const QStringList expected = {
-        "H1:Cardiology", "H2:Dr. Ayesha Rahman", "D", "D", "D", "F2:" + amount(0, 3),
-        "H2:Dr. Imran Qureshi", "D", "D", "D", "F2:" + amount(3, 6), "F1:" + amount(0, 6),
-        "H1:General Medicine", "H2:Dr. Imran Qureshi", "D", "D", "D", "F2:" + amount(6, 9),
-        "H2:Dr. Sara Malik", "D", "D", "D", "F2:" + amount(9, 12), "F1:" + amount(6, 12)};
+    const QStringList expected = {"H1:Cardiology",
+                                  "H2:Dr. Ayesha Rahman",
+                                  "D",
+                                  "D",
+                                  "D",
+                                  "F2:" + amount(0, 3),
+                                  "H2:Dr. Imran Qureshi",
+                                  "D",
+                                  "D",
+                                  "D",
+                                  "F2:" + amount(3, 6),
+                                  "F1:" + amount(0, 6),
+                                  "H1:General Medicine",
+                                  "H2:Dr. Imran Qureshi",
+                                  "D",
+                                  "D",
+                                  "D",
+                                  "F2:" + amount(6, 9),
+                                  "H2:Dr. Sara Malik",
+                                  "D",
+                                  "D",
+                                  "D",
+                                  "F2:" + amount(9, 12),
+                                  "F1:" + amount(6, 12)};
     QCOMPARE(seq, expected);
 
     // Quantities per group, the grand total and the line count.
@@ -303,18 +337,19 @@ void TestReport::paginationRepeatsHeadings()
     Session s;
     fillHospital(s);
     Report r = Report::load(QStringLiteral("rptSampleGrouped"));
-    const ReportPages pages = PrepareReport(r, chargesData(5, 4, 25), true, false, s,
-                                            Report::Options{PrintedAt});
+    const ReportData data = chargesData(5, 4, 25);
+    const ReportPages pages = PrepareReport(r, data, true, false, s, Report::Options{PrintedAt});
     const int n = pages.count();
     QVERIFY2(n >= 10, qPrintable(QString::number(n)));
     const double footerTop = 297 - 10 - 8;
     QStringList seen;
+    int continued = 0;
     for (int i = 0; i < n; ++i) {
         const ReportPage& p = pages.pages.at(i);
         QCOMPARE(p.texts(BandKind::PageFooter, "PageNo"),
-                 QStringList{QStringLiteral("%1 / %2").arg(i + 1).arg(n)});
-        QCOMPARE(p.texts(BandKind::PageFooter, "Label15"), QStringList{"03-Feb-2025  09:05"});
-        QCOMPARE(p.texts(BandKind::ColumnHeadings).first(), QStringLiteral("PR No."));
+                 QStringList{QStringLiteral("Page %1 / %2").arg(i + 1).arg(n)});
+        QCOMPARE(p.texts(BandKind::PageFooter, "Label15"),
+                 QStringList{"Printed: 03-Feb-2025  09:05"});
         QCOMPARE(p.texts(BandKind::ReportHeading).isEmpty(), i > 0);
         if (i > 0) {
             QCOMPARE(p.texts(BandKind::PageHeading),
@@ -322,21 +357,44 @@ void TestReport::paginationRepeatsHeadings()
         } else {
             QVERIFY(p.texts(BandKind::PageHeading).isEmpty());
         }
+        if (p.detailRows() > 0)
+            QCOMPARE(p.texts(BandKind::ColumnHeadings).first(), QStringLiteral("PR No."));
         const PageElement* lastBody = nullptr;
+        const PageElement* firstLine = nullptr;
+        const PageElement* firstDepartment = nullptr;
         for (const PageElement& e : p.elements) {
             if (e.band == BandKind::PageFooter)
                 continue;
             QVERIFY2(e.rect.bottom() <= footerTop + 1e-6,
-                     qPrintable(QStringLiteral("page %1: %2 at %3").arg(i + 1).arg(e.name).arg(e.rect.bottom())));
-            if (e.band == BandKind::Detail && e.name == "PRNO")
+                     qPrintable(QStringLiteral("page %1: %2 at %3")
+                                    .arg(i + 1)
+                                    .arg(e.name)
+                                    .arg(e.rect.bottom())));
+            if (e.band == BandKind::Detail && e.name == "PRNO") {
                 seen << e.text;
+                if (!firstLine)
+                    firstLine = &e;
+            }
+            if (e.band == BandKind::GroupHeading && e.name == "Text7" && !firstDepartment)
+                firstDepartment = &e;
             lastBody = &e;
         }
         QVERIFY(lastBody);
         QVERIFY2(lastBody->band != BandKind::GroupHeading, qPrintable(QString::number(i + 1)));
         if (i < n - 1)
             QVERIFY2(p.detailRows() >= 30, qPrintable(QString::number(p.detailRows())));
+        // A continued page names the department its first line belongs to, above that line.
+        if (firstLine) {
+            QVERIFY(firstDepartment);
+            QVERIFY(firstDepartment->rect.top() < firstLine->rect.top());
+            QCOMPARE(firstDepartment->text, data.rows.at(firstLine->row).at(6).toString());
+            if (firstDepartment->repeated) {
+                QVERIFY(i > 0);
+                ++continued;
+            }
+        }
     }
+    QVERIFY(continued > 0);
     QCOMPARE(seen.size(), 500);
     QCOMPARE(seen.first(), QStringLiteral("202501-00100"));
     QCOMPARE(seen.last(), QStringLiteral("202501-00599"));
@@ -470,7 +528,8 @@ void TestReport::pdfAndCopies()
     setReportPageLayout(printer, pages);
     paintReport(printer, pages, 3);
     const int printed = pdfPageCount(dir.filePath("copies.pdf"));
-    QVERIFY2(printed == 3 * pages.count() || (printer.supportsMultipleCopies() && printed == pages.count()),
+    QVERIFY2(printed == 3 * pages.count() ||
+                 (printer.supportsMultipleCopies() && printed == pages.count()),
              qPrintable(QString::number(printed)));
 
     // The roll keeps its own paper: 80 mm wide and as long as the receipt.
@@ -526,7 +585,7 @@ void TestReport::samplePdfs()
         Report r = Report::load(QStringLiteral("rptSampleGrouped"));
         r.setImage("image1", sampleLogo());
         r.setCaption("Label4", "From 01-Jan-2025 to 31-Jan-2025");
-        const ReportPages pages = PrepareReport(r, chargesData(3, 3, 6), true, false, s);
+        const ReportPages pages = PrepareReport(r, chargesData(3, 3, 7), true, false, s);
         SaveReportPdf(pages, QDir(out).filePath("rptSampleGrouped.pdf"));
     }
     {

@@ -57,8 +57,7 @@ void TestReportQuery::groupedReportFromQuery()
     QCOMPARE(p.texts(BandKind::Detail, "Amount").last(), QStringLiteral("100.00"));
     // The row with no patient name prints nothing in that column, and the rest of its line.
     QCOMPARE(p.texts(BandKind::Detail, "PName").size(), 12);
-    const double expected =
-        t.db().scalar("select sum(Amount) from RptCharge").toDouble();
+    const double expected = t.db().scalar("select sum(Amount) from RptCharge").toDouble();
     QCOMPARE(p.texts(BandKind::ReportFooter, "Function7"),
              QStringList{formatNumber(expected, "#,##0.00")});
 }
@@ -71,29 +70,30 @@ void TestReportQuery::emptyResultStillPrintsHeadings()
     fillHospital(s);
     Report r = Report::load(QStringLiteral("rptSampleGrouped"));
     const ReportPages pages = PrepareReport(
-        r, "select PRNO, PName, Dat, Details, Qty, Amount, DepName, Consultant from RptCharge "
-           "where DepName = ?",
+        r,
+        "select PRNO, PName, Dat, Details, Qty, Amount, DepName, Consultant from RptCharge "
+        "where DepName = ?",
         {"Nowhere"}, true, false, s);
     QCOMPARE(pages.count(), 1);
     const ReportPage& p = pages.pages.first();
     QCOMPARE(p.detailRows(), 0);
     QCOMPARE(p.texts(BandKind::ReportHeading, "Lbsc"), QStringList{s.HospitalName});
     QCOMPARE(p.texts(BandKind::ReportFooter, "Function7"), QStringList{"0.00"});
-    QCOMPARE(p.texts(BandKind::PageFooter, "PageNo"), QStringList{"1 / 1"});
+    QCOMPARE(p.texts(BandKind::PageFooter, "PageNo"), QStringList{"Page 1 / 1"});
 
     // Too few columns for the detail fields is refused even when there are no rows.
     Report r2 = Report::load(QStringLiteral("rptSampleGrouped"));
     QVERIFY_THROWS_EXCEPTION(
-        ReportError, PrepareReport(r2, "select PRNO, PName, DepName, Consultant from RptCharge",
-                                   {}, true, false, s));
+        ReportError, PrepareReport(r2, "select PRNO, PName, DepName, Consultant from RptCharge", {},
+                                   true, false, s));
 }
 
 void TestReportQuery::queryErrorReachesCaller()
 {
     TestDatabase t(false);
     Report r = Report::load(QStringLiteral("rptSampleReceipt"));
-    QVERIFY_THROWS_EXCEPTION(DbError, PrepareReport(r, "select Name from NoSuchTable", {}, true,
-                                                    false, t.session()));
+    QVERIFY_THROWS_EXCEPTION(
+        DbError, PrepareReport(r, "select Name from NoSuchTable", {}, true, false, t.session()));
 }
 
 WARDEX_TEST_MAIN(TestReportQuery)
