@@ -571,7 +571,8 @@ void TestReport::selectPrinterUnknownName()
 
 // Writes the example reports as PDFs for a person to look at: into WARDEX_REPORT_SAMPLE_DIR
 // when it is set (e.g. WARDEX_REPORT_SAMPLE_DIR=/tmp/samples ctest -R tst_report), else to a
-// temporary folder only to prove they can be written.
+// temporary folder only to prove they can be written. With WARDEX_REPORT_SAMPLE_PRINTER set to
+// an installed printer's name, the grouped report is also printed there without a preview.
 void TestReport::samplePdfs()
 {
     QTemporaryDir tmp;
@@ -587,6 +588,9 @@ void TestReport::samplePdfs()
         r.setCaption("Label4", "From 01-Jan-2025 to 31-Jan-2025");
         const ReportPages pages = PrepareReport(r, chargesData(3, 3, 7), true, false, s);
         SaveReportPdf(pages, QDir(out).filePath("rptSampleGrouped.pdf"));
+        const QString printer = qEnvironmentVariable("WARDEX_REPORT_SAMPLE_PRINTER");
+        if (!printer.isEmpty())
+            PrintReport(pages, printer, 1);
     }
     {
         Report r = Report::load(QStringLiteral("rptSampleReceipt"));
