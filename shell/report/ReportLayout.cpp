@@ -404,6 +404,12 @@ ReportLayout ReportLayout::fromJson(const QByteArray& json, const QString& origi
                            .arg(it.name));
         }
     }
+    for (const LayoutItem& it : layout.detail.items) {
+        if (it.kind == LayoutItem::Kind::Sum || it.kind == LayoutItem::Kind::Count)
+            p.fail(QStringLiteral("total \"%1\" in the detail band; totals belong in headings "
+                                  "and footers")
+                       .arg(it.name));
+    }
     placeTotals(layout);
     return layout;
 }

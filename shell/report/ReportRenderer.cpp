@@ -58,6 +58,7 @@ private:
     void newPage();
     void finishPage();
     QVariant groupKey(int level, int row) const;
+    Totals groupTotals(int level, int firstRow) const;
 
     const ReportLayout& L;
     const QHash<QString, QImage>& m_images;
@@ -264,10 +265,11 @@ void Renderer::newPage()
         const LayoutGroup& group = L.groups.at(g);
         if (group.repeatHeading && group.heading.present) {
             const int row = m_groupRow[g];
+            const Totals ahead = groupTotals(g, row);
             QList<PageElement>& elements = m_out.pages.last().elements;
             const qsizetype from = elements.size();
-            put(group.heading, BandKind::GroupHeading, g + 1, row, nullptr,
-                measure(group.heading, row, nullptr), false);
+            put(group.heading, BandKind::GroupHeading, g + 1, row, &ahead,
+                measure(group.heading, row, &ahead), false);
             for (qsizetype i = from; i < elements.size(); ++i)
                 elements[i].repeated = true;
         }
@@ -376,6 +378,22 @@ QVariant Renderer::groupKey(int level, int row) const
     return c < r.size() ? r.at(c) : QVariant();
 }
 
+// Totals of the group starting at firstRow, for a heading that shows them before its lines.
+Totals Renderer::groupTotals(int level, int firstRow) const
+{
+    Totals t;
+    t.reset(int(D.columns.size()));
+    for (int r = firstRow; r < D.rows.size(); ++r) {
+        bool same = true;
+        for (int g = 0; g <= level && same; ++g)
+            same = groupKey(g, r) == groupKey(g, firstRow);
+        if (!same)
+            break;
+        t.add(D.rows.at(r));
+    }
+    return t;
+}
+
 ReportPages Renderer::run()
 {
     bind();
@@ -425,7 +443,8 @@ ReportPages Renderer::run()
             for (int g = brk; g < levels; ++g) {
                 m_group[g].reset(columns);
                 m_groupRow[g] = row;
-                place(L.groups.at(g).heading, BandKind::GroupHeading, g + 1, row, nullptr);
+                const Totals ahead = groupTotals(g, row);
+                place(L.groups.at(g).heading, BandKind::GroupHeading, g + 1, row, &ahead);
                 m_open = g + 1;
             }
             shade = 0;

@@ -104,8 +104,11 @@ void TestReport::layoutErrors_data()
         << QByteArray(R"({"name": "r", "bands": {"groups": [{"heading": {}}], "detail": {}}})")
         << "group 1 has no column";
     QTest::newRow("sum without column") << minimal(R"({"type": "sum"})") << "a sum without";
-    QTest::newRow("total of unknown field")
-        << minimal(R"({"type": "sum", "field": "Nope"})") << "names no detail field";
+    QTest::newRow("total of unknown field") << QByteArray(R"({"name": "r", "bands": {"detail": {},
+                         "reportFooter": {"items": [{"type": "sum", "field": "Nope"}]}}})")
+                                            << "names no detail field";
+    QTest::newRow("total in detail")
+        << minimal(R"({"type": "sum", "column": "A"})") << "totals belong in headings";
     QTest::newRow("bad colour") << minimal(R"({"type": "box", "fill": "nocolour"})")
                                 << "bad colour";
 }
@@ -316,7 +319,8 @@ void TestReport::groupOnNewPage()
 {
     const QByteArray json = R"({"name": "rptT", "bands": {
         "groups": [{"column": "C1", "newPage": true,
-                    "heading": {"height": 6, "items": [{"type": "field", "name": "G"}]}}],
+                    "heading": {"height": 6, "items": [{"type": "field", "name": "G"},
+                                {"type": "sum", "name": "HS", "column": "C2", "x": 50}]}}],
         "detail": {"height": 5, "items": [{"type": "field", "name": "D", "column": "C2"}]}}})";
     const Report r(ReportLayout::fromJson(json));
     ReportData d;
@@ -325,7 +329,10 @@ void TestReport::groupOnNewPage()
     const ReportPages pages = render(r, d);
     QCOMPARE(pages.count(), 3);
     QCOMPARE(pages.pages[0].texts(BandKind::Detail), (QStringList{"1", "2"}));
-    QCOMPARE(pages.pages[1].texts(BandKind::GroupHeading), QStringList{"B"});
+    QCOMPARE(pages.pages[1].texts(BandKind::GroupHeading), (QStringList{"B", "3.00"}));
+    // A total in a group heading is the group's, known before its lines print.
+    QCOMPARE(pages.pages[0].texts(BandKind::GroupHeading, "HS"), QStringList{"3.00"});
+    QCOMPARE(pages.pages[2].texts(BandKind::GroupHeading, "HS"), QStringList{"4.00"});
     QCOMPARE(pages.pages[2].texts(BandKind::Detail), QStringList{"4"});
 }
 
