@@ -1,0 +1,494 @@
+#include "Report.h"
+#include "ReportText.h"
+
+#include "Format.h"
+
+#include <QLocale>
+#include <limits>
+
+namespace wdx {
+
+namespace {
+
+using Kind = LayoutItem::Kind;
+
+// Running totals of one scope (a group, a page, the whole report).
+struct Totals {
+    QList<double> sums;
+    int count = 0;
+    void reset(int columns)
+    {
+        sums = QList<double>(columns, 0.0);
+        count = 0;
+    }
+    void add(const QVariantList& row)
+    {
+        for (int c = 0; c < sums.size() && c < row.size(); ++c)
+            sums[c] += row.at(c).toDouble();
+        ++count;
+    }
+};
+
+class Renderer {
+public:
+    Renderer(const ReportLayout& layout, const QHash<QString, QImage>& images,
+             const ReportData& data, const QDateTime& printedAt)
+        : L(layout), m_images(images), D(data), m_printedAt(printedAt)
+    {}
+
+    ReportPages run();
+
+private:
+    void bind();
+    int columnOf(const LayoutItem& it) const { return m_columns.value(&it, -1); }
+    ReportFont resolved(const ReportFont& f) const;
+    QString textOf(const LayoutItem& it, int row, const Totals* scope) const;
+    struct Geometry {
+        double height = 0;
+        QHash<const LayoutItem*, double> shift;
+        QHash<const LayoutItem*, double> grow;
+    };
+    Geometry measure(const LayoutBand& band, int row, const Totals* scope) const;
+    void place(const LayoutBand& band, BandKind kind, int level, int row, const Totals* scope,
+               bool shaded = false);
+    void put(const LayoutBand& band, BandKind kind, int level, int row, const Totals* scope,
+             const Geometry& geometry, bool shaded);
+    void fits(double height);
+    void startPage();
+    void newPage();
+    void finishPage();
+    QVariant groupKey(int level, int row) const;
+    Totals groupTotals(int level, int firstRow) const;
+
+    const ReportLayout& L;
+    const QHash<QString, QImage>& m_images;
+    const ReportData& D;
+    QDateTime m_printedAt;
+    bool m_roll = false;
+
+    QHash<const LayoutItem*, int> m_columns;
+    QList<int> m_groupColumns;
+
+    ReportPages m_out;
+    double m_y = 0;
+    double m_bottom = 0;        // lowest y the body may reach on this page
+    bool m_fresh = true;        // nothing but headings on the page yet
+    bool m_linesAhead = true;   // detail lines still to print: new pages get column headings
+    int m_open = 0;             // group levels whose heading is printed and footer is not
+    int m_groupRow[2] = {0, 0}; // first row of the open group of each level
+    Totals m_group[2];
+    Totals m_page;
+    Totals m_report;
+    QList<QPair<int, int>> m_pageNumbers; // (page, element) to fill once the count is known
+};
+
+ReportFont Renderer::resolved(const ReportFont& f) const
+{
+    ReportFont r = f;
+    if (r.family.isEmpty())
+        r.family = L.font.family;
+    if (r.size <= 0)
+        r.size = L.font.size > 0 ? L.font.size : 9;
+    return r;
+}
+
+void Renderer::bind()
+{
+    const int columns = int(D.columns.size());
+    auto named = [&](const QString& column, const QString& what) {
+        const int c = D.columnIndex(column);
+        if (c < 0)
+            throw ReportError(QStringLiteral("Report %1: %2 needs the column \"%3\", which the "
+                                             "query does not return")
+                                  .arg(L.name, what, column));
+        return c;
+    };
+
+    // Detail fields without a column name take the query's columns in order.
+    int next = 0;
+    int positional = 0;
+    for (const LayoutItem& it : L.detail.items) {
+        if (it.kind == Kind::Field && it.column.isEmpty())
+            ++positional;
+    }
+    if (positional > columns)
+        throw ReportError(QStringLiteral("Report %1: the detail band has %2 fields but the query "
+                                         "returns only %3 columns")
+                              .arg(L.name)
+                              .arg(positional)
+                              .arg(columns));
+    for (const LayoutItem& it : L.detail.items) {
+        if (it.kind == Kind::Field && it.column.isEmpty())
+            m_columns.insert(&it, next++);
+    }
+    for (const LayoutBand* b : L.bands()) {
+        for (const LayoutItem& it : b->items) {
+            if (it.kind == Kind::Field && !it.column.isEmpty())
+                m_columns.insert(&it,
+                                 named(it.column, QStringLiteral("field \"%1\"").arg(it.name)));
+        }
+    }
+    for (const LayoutBand* b : L.bands()) {
+        for (const LayoutItem& it : b->items) {
+            if (it.kind != Kind::Sum)
+                continue;
+            if (!it.column.isEmpty()) {
+                m_columns.insert(&it,
+                                 named(it.column, QStringLiteral("total \"%1\"").arg(it.name)));
+            } else {
+                for (const LayoutItem& f : L.detail.items) {
+                    if (f.kind == Kind::Field && f.name == it.field)
+                        m_columns.insert(&it, m_columns.value(&f, -1));
+                }
+            }
+        }
+    }
+    for (int g = 0; g < L.groups.size(); ++g)
+        m_groupColumns.append(named(L.groups.at(g).column, QStringLiteral("group %1").arg(g + 1)));
+}
+
+QString Renderer::textOf(const LayoutItem& it, int row, const Totals* scope) const
+{
+    switch (it.kind) {
+    case Kind::Label:
+        return it.text;
+    case Kind::Field: {
+        const int c = columnOf(it);
+        if (row < 0 || row >= D.rows.size() || c < 0 || c >= D.rows.at(row).size())
+            return {};
+        return reporttext::formatValue(D.rows.at(row).at(c), it.format);
+    }
+    case Kind::Sum: {
+        const int c = columnOf(it);
+        const double v = scope && c >= 0 && c < scope->sums.size() ? scope->sums.at(c) : 0.0;
+        return it.format.isEmpty() ? formatAmount(v, 2) : formatNumber(v, it.format);
+    }
+    case Kind::Count:
+        return QString::number(scope ? scope->count : 0);
+    case Kind::PageNumber:
+        return it.text; // placeholders are filled when the page count is known
+    case Kind::PrintDate: {
+        const QString date = QLocale::c().toString(m_printedAt, it.format);
+        if (it.text.contains(QLatin1String("{date}")))
+            return QString(it.text).replace(QLatin1String("{date}"), date);
+        return date;
+    }
+    case Kind::Image:
+    case Kind::Line:
+    case Kind::Box:
+        break;
+    }
+    return {};
+}
+
+// How tall a band prints for this row: wrapped text grows its item, and whatever lies below a
+// grown item moves down by as much.
+Renderer::Geometry Renderer::measure(const LayoutBand& band, int row, const Totals* scope) const
+{
+    Geometry g;
+    g.height = band.height;
+    QList<QPair<const LayoutItem*, double>> grown;
+    for (const LayoutItem& it : band.items) {
+        if (!it.visible || !it.wrap || !it.showsText())
+            continue;
+        const QString text = textOf(it, row, scope);
+        if (text.isEmpty())
+            continue;
+        // A little air under wrapped text, as a single line gets from its box.
+        const double need =
+            reporttext::wrappedHeight(resolved(it.font), text, it.rect.width()) + 0.8;
+        if (need > it.rect.height() + 1e-6)
+            grown.append({&it, need - it.rect.height()});
+    }
+    if (grown.isEmpty())
+        return g;
+    double extra = 0;
+    for (const LayoutItem& it : band.items) {
+        double shift = 0;
+        double grow = 0;
+        for (const auto& [w, by] : grown) {
+            if (w == &it)
+                grow = by;
+            else if (w->rect.bottom() <= it.rect.top() + 0.01)
+                shift += by;
+        }
+        if (shift > 0)
+            g.shift.insert(&it, shift);
+        if (grow > 0)
+            g.grow.insert(&it, grow);
+        extra = std::max(extra, shift + grow);
+    }
+    g.height += extra;
+    return g;
+}
+
+void Renderer::startPage()
+{
+    m_out.pages.append(ReportPage{});
+    m_y = L.margins.top();
+    if (m_roll) {
+        m_bottom = std::numeric_limits<double>::max();
+    } else {
+        m_bottom = L.paperSize().height() - L.margins.bottom() -
+                   (L.pageFooter.present ? L.pageFooter.height : 0);
+    }
+    m_page.reset(int(D.columns.size()));
+    if (m_out.pages.size() == 1 && L.reportHeading.present)
+        put(L.reportHeading, BandKind::ReportHeading, 0, 0, &m_report,
+            measure(L.reportHeading, 0, &m_report), false);
+    if (L.pageHeading.present && (m_out.pages.size() > 1 || L.pageHeading.onFirstPage))
+        put(L.pageHeading, BandKind::PageHeading, 0, 0, &m_report,
+            measure(L.pageHeading, 0, &m_report), false);
+    if (L.columnHeadings.present && m_linesAhead)
+        put(L.columnHeadings, BandKind::ColumnHeadings, 0, 0, &m_report,
+            measure(L.columnHeadings, 0, &m_report), false);
+    m_fresh = true;
+}
+
+void Renderer::finishPage()
+{
+    if (!L.pageFooter.present)
+        return;
+    if (!m_roll)
+        m_y = L.paperSize().height() - L.margins.bottom() - L.pageFooter.height;
+    put(L.pageFooter, BandKind::PageFooter, 0, 0, &m_page, measure(L.pageFooter, 0, &m_page),
+        false);
+}
+
+// A page break inside a group repeats the headings of the groups that go on, where the layout
+// asks for it, so a continued page says whose lines it shows.
+void Renderer::newPage()
+{
+    finishPage();
+    startPage();
+    for (int g = 0; g < m_open; ++g) {
+        const LayoutGroup& group = L.groups.at(g);
+        if (group.repeatHeading && group.heading.present) {
+            const int row = m_groupRow[g];
+            const Totals ahead = groupTotals(g, row);
+            QList<PageElement>& elements = m_out.pages.last().elements;
+            const qsizetype from = elements.size();
+            put(group.heading, BandKind::GroupHeading, g + 1, row, &ahead,
+                measure(group.heading, row, &ahead), false);
+            for (qsizetype i = from; i < elements.size(); ++i)
+                elements[i].repeated = true;
+        }
+    }
+}
+
+void Renderer::fits(double height)
+{
+    if (m_y + height > m_bottom + 1e-6 && !m_fresh)
+        newPage();
+}
+
+void Renderer::place(const LayoutBand& band, BandKind kind, int level, int row, const Totals* scope,
+                     bool shaded)
+{
+    if (!band.present)
+        return;
+    const Geometry g = measure(band, row, scope);
+    fits(g.height);
+    put(band, kind, level, row, scope, g, shaded);
+    m_fresh = false;
+}
+
+void Renderer::put(const LayoutBand& band, BandKind kind, int level, int row, const Totals* scope,
+                   const Geometry& geometry, bool shaded)
+{
+    const double height = geometry.height;
+    ReportPage& page = m_out.pages.last();
+    const double left = L.margins.left();
+    const double top = m_y;
+    const int dataRow = kind == BandKind::Detail ? row : -1;
+    if (shaded && band.alternateFill.isValid()) {
+        PageElement e;
+        e.kind = PageElement::Kind::Box;
+        e.band = BandKind::Shading;
+        e.row = dataRow;
+        e.rect = QRectF(left, top, L.contentWidth(), height);
+        e.fill = band.alternateFill;
+        e.lineWidth = 0;
+        page.elements.append(e);
+    }
+    for (const LayoutItem& it : band.items) {
+        if (!it.visible)
+            continue;
+        PageElement e;
+        e.band = kind;
+        e.level = level;
+        e.row = dataRow;
+        e.name = it.name;
+        e.rect = it.rect.translated(left, top + geometry.shift.value(&it, 0.0));
+        e.color = it.color;
+        e.fill = it.fill;
+        e.lineWidth = it.lineWidth;
+        e.align = it.align;
+        switch (it.kind) {
+        case Kind::Line:
+            e.kind = PageElement::Kind::Line;
+            break;
+        case Kind::Box:
+            e.kind = PageElement::Kind::Box;
+            break;
+        case Kind::Image: {
+            const QImage img = m_images.value(it.name);
+            if (img.isNull())
+                continue;
+            e.kind = PageElement::Kind::Image;
+            e.image = img;
+            // Fit inside the frame keeping the picture's proportions.
+            QSizeF s = img.size().toSizeF();
+            s.scale(e.rect.size(), Qt::KeepAspectRatio);
+            double x = e.rect.x();
+            if (it.align & Qt::AlignHCenter)
+                x += (e.rect.width() - s.width()) / 2;
+            else if (it.align & Qt::AlignRight)
+                x += e.rect.width() - s.width();
+            e.rect = QRectF(QPointF(x, e.rect.y() + (e.rect.height() - s.height()) / 2), s);
+            break;
+        }
+        default: {
+            e.kind = PageElement::Kind::Text;
+            e.font = resolved(it.font);
+            e.wrap = it.wrap;
+            QString text = textOf(it, row, scope);
+            if (text.isEmpty())
+                continue;
+            if (it.wrap) {
+                e.rect.setHeight(e.rect.height() + geometry.grow.value(&it, 0.0));
+            } else if (it.kind != Kind::PageNumber) {
+                text = reporttext::elided(e.font, text, e.rect.width());
+            }
+            e.text = text;
+            if (it.kind == Kind::PageNumber)
+                m_pageNumbers.append({int(m_out.pages.size()) - 1, int(page.elements.size())});
+            break;
+        }
+        }
+        page.elements.append(e);
+    }
+    m_y = top + height;
+}
+
+QVariant Renderer::groupKey(int level, int row) const
+{
+    const int c = m_groupColumns.at(level);
+    const QVariantList& r = D.rows.at(row);
+    return c < r.size() ? r.at(c) : QVariant();
+}
+
+// Totals of the group starting at firstRow, for a heading that shows them before its lines.
+Totals Renderer::groupTotals(int level, int firstRow) const
+{
+    Totals t;
+    t.reset(int(D.columns.size()));
+    for (int r = firstRow; r < D.rows.size(); ++r) {
+        bool same = true;
+        for (int g = 0; g <= level && same; ++g)
+            same = groupKey(g, r) == groupKey(g, firstRow);
+        if (!same)
+            break;
+        t.add(D.rows.at(r));
+    }
+    return t;
+}
+
+ReportPages Renderer::run()
+{
+    bind();
+    m_roll = L.paper == PaperKind::Roll80;
+    m_out.name = L.name;
+    m_out.title = L.title;
+    m_out.roll = m_roll;
+    const int columns = int(D.columns.size());
+    m_report.reset(columns);
+    for (const QVariantList& r : D.rows)
+        m_report.add(r);
+    for (Totals& g : m_group)
+        g.reset(columns);
+
+    const int levels = int(L.groups.size());
+    startPage();
+    int shade = 0;
+    for (int row = 0; row < D.rows.size(); ++row) {
+        // The outermost level whose value changes opens new groups from there inwards.
+        int brk = levels;
+        for (int g = 0; g < levels; ++g) {
+            if (row == 0 || groupKey(g, row) != groupKey(g, row - 1)) {
+                brk = g;
+                break;
+            }
+        }
+        if (row > 0) {
+            for (int g = levels - 1; g >= brk; --g) {
+                place(L.groups.at(g).footer, BandKind::GroupFooter, g + 1, row - 1, &m_group[g]);
+                m_open = g;
+            }
+        }
+        if (brk < levels) {
+            // Keep the headings together with the group's first line.
+            double need = measure(L.detail, row, nullptr).height;
+            for (int g = brk; g < levels; ++g) {
+                if (L.groups.at(g).heading.present)
+                    need += measure(L.groups.at(g).heading, row, nullptr).height;
+            }
+            bool breakPage = false;
+            for (int g = brk; g < levels; ++g)
+                breakPage = breakPage || (L.groups.at(g).newPage && row > 0);
+            m_open = brk;
+            if (breakPage && !m_fresh)
+                newPage();
+            fits(need);
+            for (int g = brk; g < levels; ++g) {
+                m_group[g].reset(columns);
+                m_groupRow[g] = row;
+                const Totals ahead = groupTotals(g, row);
+                place(L.groups.at(g).heading, BandKind::GroupHeading, g + 1, row, &ahead);
+                m_open = g + 1;
+            }
+            shade = 0;
+        }
+        for (int g = 0; g < levels; ++g)
+            m_group[g].add(D.rows.at(row));
+        const Geometry g = measure(L.detail, row, nullptr);
+        fits(g.height);
+        m_page.add(D.rows.at(row));
+        put(L.detail, BandKind::Detail, 0, row, nullptr, g, (shade++ % 2) == 1);
+        m_fresh = false;
+    }
+    m_linesAhead = false;
+    if (!D.rows.isEmpty()) {
+        for (int g = levels - 1; g >= 0; --g) {
+            place(L.groups.at(g).footer, BandKind::GroupFooter, g + 1, int(D.rows.size()) - 1,
+                  &m_group[g]);
+            m_open = g;
+        }
+    }
+    place(L.reportFooter, BandKind::ReportFooter, 0, int(D.rows.size()) - 1, &m_report);
+    finishPage();
+
+    if (m_roll) {
+        m_out.paperSize = QSizeF(L.paperSize().width(), m_y + L.margins.bottom());
+    } else {
+        m_out.paperSize = L.paperSize();
+    }
+    const QString total = QString::number(m_out.pages.size());
+    for (const auto& [p, e] : m_pageNumbers) {
+        QString& t = m_out.pages[p].elements[e].text;
+        t.replace(QLatin1String("{page}"), QString::number(p + 1));
+        t.replace(QLatin1String("{pages}"), total);
+    }
+    return std::move(m_out);
+}
+
+} // namespace
+
+ReportPages Report::render(const ReportData& data, const Options& options) const
+{
+    Renderer r(m_layout, m_images, data,
+               options.printedAt.isValid() ? options.printedAt : QDateTime::currentDateTime());
+    return r.run();
+}
+
+} // namespace wdx

@@ -1,0 +1,119 @@
+#include "ReportText.h"
+
+#include "Format.h"
+
+#include <QDateTime>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace wdx::reporttext {
+
+namespace {
+
+// Text is measured on a 1200 dpi reference surface so the page model does not depend on the
+// screen; printers and PDFs paint at their own resolution from the same millimetres.
+const double RefDpi = 1200.0;
+const double MmPerRefPixel = 25.4 / RefDpi;
+
+const QImage& referenceSurface()
+{
+    static const QImage img = [] {
+        QImage i(1, 1, QImage::Format_RGB32);
+        const int dpm = qRound(RefDpi / 0.0254);
+        i.setDotsPerMeterX(dpm);
+        i.setDotsPerMeterY(dpm);
+        return i;
+    }();
+    return img;
+}
+
+QFontMetricsF metrics(const ReportFont& f)
+{
+    return QFontMetricsF(qfont(f), const_cast<QImage*>(&referenceSurface()));
+}
+
+bool isNumberPattern(const QString& format)
+{
+    static const QRegularExpression re(QStringLiteral("^[#,]*0+(\\.0+)?$"));
+    return re.match(format).hasMatch();
+}
+
+} // namespace
+
+QFont qfont(const ReportFont& f)
+{
+    QFont font(f.family);
+    font.setPointSizeF(f.size > 0 ? f.size : 9);
+    font.setBold(f.bold);
+    font.setItalic(f.italic);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setStyleStrategy(QFont::PreferOutline);
+    return font;
+}
+
+QString formatValue(const QVariant& value, const QString& format)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    const int type = value.metaType().id();
+    if (format.isEmpty()) {
+        if (type == QMetaType::QDate)
+            return formatDate(value.toDate());
+        if (type == QMetaType::QDateTime)
+            return QLocale::c().toString(value.toDateTime(), QStringLiteral("dd-MMM-yyyy hh:mm"));
+        if (type == QMetaType::Double || type == QMetaType::Float)
+            return QLocale::c().toString(value.toDouble(), 'f', QLocale::FloatingPointShortest);
+        return value.toString();
+    }
+    if (isNumberPattern(format)) {
+        bool ok = false;
+        const double d = value.toDouble(&ok);
+        return ok ? formatNumber(d, format) : value.toString();
+    }
+    // Date patterns. SQLite hands dates back as ISO text, PostgreSQL as QDate.
+    QDateTime dt;
+    if (type == QMetaType::QDate) {
+        dt = QDateTime(value.toDate(), QTime(0, 0));
+    } else if (type == QMetaType::QDateTime) {
+        dt = value.toDateTime();
+    } else {
+        const QString s = value.toString().trimmed();
+        dt = QDateTime::fromString(s, Qt::ISODate);
+        if (!dt.isValid()) {
+            const QDate d = QDate::fromString(s.left(10), Qt::ISODate);
+            if (d.isValid())
+                dt = QDateTime(d, QTime(0, 0));
+        }
+        if (!dt.isValid())
+            return value.toString();
+    }
+    return QLocale::c().toString(dt, format);
+}
+
+double textWidth(const ReportFont& f, const QString& text)
+{
+    return metrics(f).horizontalAdvance(text) * MmPerRefPixel;
+}
+
+double wrappedHeight(const ReportFont& f, const QString& text, double width)
+{
+    const QRectF r = metrics(f).boundingRect(QRectF(0, 0, width / MmPerRefPixel, 1e7),
+                                             Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
+    return r.height() * MmPerRefPixel;
+}
+
+double lineHeight(const ReportFont& f)
+{
+    return metrics(f).height() * MmPerRefPixel;
+}
+
+QString elided(const ReportFont& f, const QString& text, double width)
+{
+    if (text.contains(QLatin1Char('\n')))
+        return text;
+    return metrics(f).elidedText(text, Qt::ElideRight, width / MmPerRefPixel);
+}
+
+} // namespace wdx::reporttext
