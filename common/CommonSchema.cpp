@@ -28,10 +28,12 @@ void seedConfiguration(Database& db)
         db.exec(QStringLiteral("insert into DefOptions (SNO, Valu1, Valu2) values (?, 0, '0')"),
                 {sno});
     db.exec(QStringLiteral("update DefOptions set Valu1 = 1 where SNO in (1, 4, 5, 6, 7, 8)"));
-    db.exec(QStringLiteral("update DefOptions set Rem2 = 'Print Lab Receipt Directly' where SNO = 5"));
+    db.exec(
+        QStringLiteral("update DefOptions set Rem2 = 'Print Lab Receipt Directly' where SNO = 5"));
     db.exec(QStringLiteral(
         "update DefOptions set Rem2 = 'Print Spl Diagnostics Receipt Directly' where SNO = 6"));
-    db.exec(QStringLiteral("update DefOptions set Rem2 = 'Print Lab Report Heading' where SNO = 7"));
+    db.exec(
+        QStringLiteral("update DefOptions set Rem2 = 'Print Lab Report Heading' where SNO = 7"));
     db.exec(QStringLiteral("update DefOptions set Rem2 = 'Print Invoice Directly' where SNO = 8"));
     db.exec(QStringLiteral("update DefOptions set Rem2 = 'Print S.Ret Directly' where SNO = 9"));
     // The stock points of the options screen: number, five blanks, name.

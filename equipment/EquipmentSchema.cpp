@@ -6,7 +6,8 @@ namespace {
 
 // One voucher line; all lines of a voucher share its number and date. Equipment and sections
 // in use cannot be deleted.
-QString voucher(const QString& name, const QString& number, const QString& date, bool sectionRequired)
+QString voucher(const QString& name, const QString& number, const QString& date,
+                bool sectionRequired)
 {
     return QStringLiteral("CREATE TABLE %1 ("
                           " %2 INTEGER NOT NULL,"

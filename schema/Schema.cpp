@@ -107,8 +107,8 @@ QStringList gatheredTables(const QList<SchemaPart>& parts)
     for (const SchemaPart& p : parts)
         for (const QString& t : p.tables) {
             tables.append(t);
-            haveUsers = haveUsers || objectName(t).compare(QLatin1String("Users"),
-                                                            Qt::CaseInsensitive) == 0;
+            haveUsers = haveUsers ||
+                        objectName(t).compare(QLatin1String("Users"), Qt::CaseInsensitive) == 0;
         }
     if (!haveUsers)
         tables.append(usersStandIn());
@@ -155,9 +155,8 @@ int latestVersion()
 
 QList<SchemaPart> allParts()
 {
-    return {commonSchema(),    accountsSchema(),  patientsSchema(), staffSchema(),
-            labSchema(),       pharmacySchema(),  equipmentSchema(), transportSchema(),
-            reportsSchema()};
+    return {commonSchema(),   accountsSchema(),  patientsSchema(),  staffSchema(),  labSchema(),
+            pharmacySchema(), equipmentSchema(), transportSchema(), reportsSchema()};
 }
 
 QStringList orderByReferences(const QStringList& tables)

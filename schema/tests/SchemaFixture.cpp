@@ -100,6 +100,34 @@ void populate(Database& db)
             " 'B1', 100, 0, 1, 10, 10, 80, 80, 2)",
             {inv});
 
+    // One pack comes back from the pharmacy, a unit is returned by the patient and one is used
+    // up at the counter.
+    const qint64 irNo =
+        db.insertReturning("insert into IssRm (IRDate, IssID) values (?, 1) returning IRNo", {day});
+    db.exec("insert into IssRetDet (sno, IRNo, Code, name, Batch, Qty)"
+            " values (1, ?, 'PCM', 'Paracetamol', 'B1', 1)",
+            {irNo});
+    const qint64 ret = db.insertReturning(
+        "insert into InvR (RNDT, Dat, InvTime, PID, PRNO, Net)"
+        " values ('ARETURNKEY0000000001', ?, '12:00:00', ?, '202603-00001', 10) returning InvNo",
+        {day, pid});
+    db.exec("insert into InvoiceR (InvNo, sno, RNDT, Code, name, Batch, STP, Qty, Units, Pack,"
+            " Net, Cost, TP, Profit) values (?, 1, 'ARETURNKEY0000000001', 'PCM', 'Paracetamol',"
+            " 'B1', 100, 0, 1, 10, 10, 80, 80, 2)",
+            {ret});
+    const qint64 csNo =
+        db.insertReturning("insert into ConsM (CSDate, IssID) values (?, 1) returning CSNo", {day});
+    db.exec("insert into ConsumeDet (CSNo, sno, Code, name, Batch, Qty, Units)"
+            " values (?, 1, 'PCM', 'Paracetamol', 'B1', 0, 1)",
+            {csNo});
+    // A special diagnostic charged at the laboratory.
+    db.exec(
+        "insert into SubAccounts (SNO, AccTID, ExpName, Amount) values (1, 123, 'Chest PA', 700)");
+    db.exec("insert into PAccount (LOC, RefNo, PRNO, Dat, ACTNo, Details, Code, EID, Amount,"
+            " AmountIn, AmtRec, SnId, RNDT, SNO2) values (7, 1, '202603-00001', ?, 123,"
+            " 'Chest PA', 'X-Ray', ?, 700, 700, 700, 1, 'ASPECIALKEY000000001', 1)",
+            {day, eid});
+
     // A salary month, an equipment purchase and a vehicle's route.
     db.exec("insert into MonthCrt (SNO, Mont, Yr, MonthNo) values (1, 'Mar-2026', 2026, 3)");
     db.exec("insert into MonthSalary (SNO, EID, name, Mont, MonthNo, SchSession, MCNo, Dat,"
@@ -108,8 +136,7 @@ void populate(Database& db)
             {eid, day});
     db.exec("insert into EQSections (ScID, SectionName) values (1, 'Theatre')");
     db.exec("insert into EQAssets (FID, FAName) values (1, 'Stretcher')");
-    db.exec("insert into EQPurchase (PurchID, SNO, FID, Qty, PDate) values (1, 1, 1, 4, ?)",
-            {day});
+    db.exec("insert into EQPurchase (PurchID, SNO, FID, Qty, PDate) values (1, 1, 1, 4, ?)", {day});
     db.exec("insert into EQIssued (IssID, SNO, FID, ScID, Qty, IssDate) values (1, 1, 1, 1, 1, ?)",
             {day});
     db.exec("insert into VehType (VTID, VTname) values (1, 'Ambulance')");

@@ -40,9 +40,9 @@ void item(Database& db, const QString& code)
 void purchase(Database& db, const QString& code, const QString& batch, int qty, int bon)
 {
     static int key = 0;
-    const qint64 crd = db.insertReturning(
-        "insert into PurchM (RNDT, Dat, SID) values (?, ?, 0) returning Crd",
-        {QStringLiteral("P%1").arg(++key), kDay});
+    const qint64 crd =
+        db.insertReturning("insert into PurchM (RNDT, Dat, SID) values (?, ?, 0) returning Crd",
+                           {QStringLiteral("P%1").arg(++key), kDay});
     db.exec("insert into Purchase (Crd, sno, Code, Batch, Qty, Bon) values (?, 1, ?, ?, ?, ?)",
             {crd, code, batch, qty, bon});
     db.exec("insert into BatchExpiry (Code, Batch) select ?, ? where not exists"
@@ -66,18 +66,17 @@ void issue(Database& db, const QString& code, const QString& batch, int point, i
 
 qint64 patient(Database& db)
 {
-    return db.insertReturning(
-        "insert into Patients (PName) values ('Sana') returning PID");
+    return db.insertReturning("insert into Patients (PName) values ('Sana') returning PID");
 }
 
-void sale(Database& db, const QString& table, const QString& code, const QString& batch,
-          int qty, int units, int pack)
+void sale(Database& db, const QString& table, const QString& code, const QString& batch, int qty,
+          int units, int pack)
 {
     static int key = 0;
     const QString header = table == "Invoice" ? "InvM" : "InvR";
-    const qint64 no = db.insertReturning(
-        "insert into " + header + " (RNDT, Dat, PID) values (?, ?, ?) returning InvNo",
-        {QStringLiteral("S%1").arg(++key), kDay, patient(db)});
+    const qint64 no = db.insertReturning("insert into " + header +
+                                             " (RNDT, Dat, PID) values (?, ?, ?) returning InvNo",
+                                         {QStringLiteral("S%1").arg(++key), kDay, patient(db)});
     db.exec("insert into " + table +
                 " (InvNo, sno, Code, Batch, Qty, Units, Pack) values (?, 1, ?, ?, ?, ?, ?)",
             {no, code, batch, qty, units, pack});
@@ -85,8 +84,8 @@ void sale(Database& db, const QString& table, const QString& code, const QString
 
 QPair<int, int> atPoint(Database& db, const QString& code, int point)
 {
-    QSqlQuery q = db.exec("select Qty, Units from StockIssued where Code = ? and ISSID = ?",
-                          {code, point});
+    QSqlQuery q =
+        db.exec("select Qty, Units from StockIssued where Code = ? and ISSID = ?", {code, point});
     q.next();
     return {q.value(0).toInt(), q.value(1).toInt()};
 }
@@ -117,7 +116,8 @@ void TestProcedures::storeQuantitiesFollowPurchasesAndIssues()
     QCOMPARE(db.scalar("select Qty from Stock").toInt(), 11);
     QCOMPARE(db.scalar("select Qty from BatchExpiry where Batch = 'A'").toInt(), 6);
     QCOMPARE(db.scalar("select NetQty from QryNetQty where code = 'AMX'").toInt(), 11);
-    QCOMPARE(db.scalar("select NetQty from QB1NetQty where code = 'AMX' and batch = 'A'").toInt(), 6);
+    QCOMPARE(db.scalar("select NetQty from QB1NetQty where code = 'AMX' and batch = 'A'").toInt(),
+             6);
 }
 
 void TestProcedures::pointQuantityBorrowsUnitsFromPacks_data()
@@ -214,7 +214,8 @@ void TestProcedures::recomputationWithoutMovementsIsZero()
     db.exec("update Stock set Qty = 9, Bonus = 9");
     db.exec("insert into BatchExpiry (Code, Batch, Qty, Bon) values ('ZIN', 'Z', 4, 4)");
     db.exec("insert into StockIssued (ISSID, Code, Qty, Units, Pack) values (1, 'ZIN', 3, 3, 10)");
-    db.exec("insert into BatchExpIssued (IssID, Code, Batch, Qty, Units) values (1, 'ZIN', 'Z', 2, 2)");
+    db.exec(
+        "insert into BatchExpIssued (IssID, Code, Batch, Qty, Units) values (1, 'ZIN', 'Z', 2, 2)");
     UpdateQty(db, "ZIN");
     UpdateBatchQtyM(db, "ZIN", "Z");
     ChkQtyIssue(db, "ZIN", 1);
@@ -231,9 +232,10 @@ void TestProcedures::unknownItemChangesNothing()
     Database& db = t.db();
     populate(db);
     const auto total = [&] {
-        return db.scalar("select (select sum(Qty) from Stock) + (select sum(Qty) from BatchExpiry)"
-                         " + (select sum(Qty) from StockIssued) + (select sum(Qty) from"
-                         " BatchExpIssued)")
+        return db
+            .scalar("select (select sum(Qty) from Stock) + (select sum(Qty) from BatchExpiry)"
+                    " + (select sum(Qty) from StockIssued) + (select sum(Qty) from"
+                    " BatchExpIssued)")
             .toInt();
     };
     const int before = total();
@@ -287,7 +289,7 @@ void TestProcedures::balanceSheetAddsUp()
         int dr, cr;
         double amount;
     } pairs[] = {{107, 101, 10000}, {136, 104, 2500}, {107, 108, 4000}, {138, 137, 3000},
-                 {104, 107, 1000}, {135, 107, 0}, {140, 107, 700}};
+                 {104, 107, 1000},  {135, 107, 0},    {140, 107, 700}};
     for (const auto& p : pairs) {
         db.exec("insert into AccTransactions (AccTID, RefID, LOC, TrDate, DR, CR) values"
                 " (?, ?, 0, ?, ?, 0)",

@@ -34,19 +34,22 @@ private slots:
     void textMatchesCaseInsensitively();
 
 private:
-    // A populated database read by the schema-listing tests (they only read it).
+    // A populated and an empty database read by the schema-listing tests (they only read them).
     std::unique_ptr<TestDatabase> m_shared;
+    std::unique_ptr<TestDatabase> m_empty;
 };
 
 void TestSchema::initTestCase()
 {
     m_shared = std::make_unique<TestDatabase>();
     populate(m_shared->db());
+    m_empty = std::make_unique<TestDatabase>();
 }
 
 void TestSchema::cleanupTestCase()
 {
     m_shared.reset();
+    m_empty.reset();
 }
 
 static QStringList cols(const char* list)
@@ -292,9 +295,8 @@ void TestSchema::viewRunsWithColumns()
         QVERIFY2(have.contains(c.toLower()), qPrintable(view + "." + c));
     QVERIFY2(q.next(), qPrintable(view + " has no row on the populated database"));
 
-    TestDatabase empty;
-    QSqlQuery e = empty.db().exec("SELECT * FROM " + view + " LIMIT 1");
-    Q_UNUSED(e);
+    QSqlQuery e = m_empty->db().exec("SELECT * FROM " + view + " LIMIT 1");
+    QVERIFY(!e.next() || view.startsWith("QAcc"));
 }
 
 void TestSchema::seedRowsExist()
@@ -305,8 +307,8 @@ void TestSchema::seedRowsExist()
     QCOMPARE(db.scalar("select count(*) from DefOptions where SNO between 1 and 9").toInt(), 9);
     QCOMPARE(db.scalar("select Valu2 from Info where SNO = 26").toInt(), 3);
     QCOMPARE(db.scalar("select count(*) from AccHeads").toInt(), 5);
-    for (int acc : {104, 107, 108, 113, 117, 119, 120, 122, 123, 124, 125, 126, 127, 128, 130,
-                    134, 135, 136, 137, 138, 140})
+    for (int acc : {104, 107, 108, 113, 117, 119, 120, 122, 123, 124, 125,
+                    126, 127, 128, 130, 134, 135, 136, 137, 138, 140})
         QVERIFY2(db.scalar("select isfix from AccTitles where AccTID = ?", {acc}).toInt() == 1,
                  qPrintable(QString::number(acc)));
     for (int sec : {1, 2, 5, 6, 7})
@@ -314,8 +316,9 @@ void TestSchema::seedRowsExist()
     QCOMPARE(db.scalar("select AccTID from QAcc_Sections where SecID = 5").toInt(), 130);
     QCOMPARE(db.scalar("select acc_pid from AccPeriod where stat = 1").toInt(), 1);
     for (int sec = 1; sec <= 4; ++sec)
-        QCOMPARE(db.scalar("select SNID from AccSessions where SecID = ? and Act = 1", {sec}).toInt(),
-                 1);
+        QCOMPARE(
+            db.scalar("select SNID from AccSessions where SecID = ? and Act = 1", {sec}).toInt(),
+            1);
     QCOMPARE(db.scalar("select Name from Supplier where SID = 0").toString(), QString("General"));
     QCOMPARE(db.scalar("select IssName from IssuePoints where IssID = 3").toString(),
              QString("Lab Collection"));
@@ -333,12 +336,14 @@ void TestSchema::identifyingNumberIsUnique_data()
                                      " ('Apr-2026', 1, '202604-00001', '2026-04-01', 1)"
                                   << "insert into PHistory (Mont, MSNO, PRNO, RgDate, PID) values"
                                      " ('Apr-2026', 1, '202604-00099', '2026-04-01', 1)";
-    QTest::newRow("purchase key") << "insert into PurchM (RNDT, Dat, SID) values ('K1', '2026-03-14', 0)"
-                                  << "insert into PurchM (RNDT, Dat, SID) values ('k1', '2026-03-15', 0)";
+    QTest::newRow("purchase key")
+        << "insert into PurchM (RNDT, Dat, SID) values ('K1', '2026-03-14', 0)"
+        << "insert into PurchM (RNDT, Dat, SID) values ('k1', '2026-03-15', 0)";
     QTest::newRow("sale key") << "insert into InvM (RNDT, Dat, PID) values ('S1', '2026-03-14', 1)"
                               << "insert into InvM (RNDT, Dat, PID) values ('S1', '2026-03-14', 1)";
-    QTest::newRow("return key") << "insert into InvR (RNDT, Dat, PID) values ('R1', '2026-03-14', 1)"
-                                << "insert into InvR (RNDT, Dat, PID) values ('R1', '2026-03-14', 1)";
+    QTest::newRow("return key")
+        << "insert into InvR (RNDT, Dat, PID) values ('R1', '2026-03-14', 1)"
+        << "insert into InvR (RNDT, Dat, PID) values ('R1', '2026-03-14', 1)";
     QTest::newRow("item code") << "insert into Stock (Code, SNO, Name) values ('ASP', 2, 'Aspirin')"
                                << "insert into Stock (Code, SNO, Name) values ('asp', 3, 'Other')";
     QTest::newRow("store batch") << "insert into BatchExpiry (Code, Batch) values ('PCM', 'X9')"
@@ -348,8 +353,9 @@ void TestSchema::identifyingNumberIsUnique_data()
     QTest::newRow("batch at point")
         << "insert into BatchExpIssued (IssID, Code, Batch) values (2, 'PCM', 'B1')"
         << "insert into BatchExpIssued (IssID, Code, Batch) values (2, 'PCM', 'b1')";
-    QTest::newRow("salary month") << "insert into MonthCrt (SNO, Mont, Yr, MonthNo) values (2, 'Apr-2026', 2026, 4)"
-                                  << "insert into MonthCrt (SNO, Mont, Yr, MonthNo) values (3, 'Apr-2026', 2026, 4)";
+    QTest::newRow("salary month")
+        << "insert into MonthCrt (SNO, Mont, Yr, MonthNo) values (2, 'Apr-2026', 2026, 4)"
+        << "insert into MonthCrt (SNO, Mont, Yr, MonthNo) values (3, 'Apr-2026', 2026, 4)";
     QTest::newRow("employee month")
         << "insert into MonthSalary (SNO, EID, Mont, MCNo) values (2, 1, 'Feb-2026', 1)"
         << "insert into MonthSalary (SNO, EID, Mont, MCNo) values (3, 1, 'Feb-2026', 1)";
@@ -358,9 +364,8 @@ void TestSchema::identifyingNumberIsUnique_data()
     QTest::newRow("second open session")
         << "update AccSessions set Act = 1 where SecID = 1"
         << "insert into AccSessions (SNID, SecID, Act) values (2, 1, 1)";
-    QTest::newRow("second open period")
-        << "update AccPeriod set Stat = 1"
-        << "insert into AccPeriod (ACC_PID, Stat) values (2, 1)";
+    QTest::newRow("second open period") << "update AccPeriod set Stat = 1"
+                                        << "insert into AccPeriod (ACC_PID, Stat) values (2, 1)";
 }
 
 void TestSchema::identifyingNumberIsUnique()
@@ -391,9 +396,9 @@ void TestSchema::deletingHeaderRemovesLines_data()
     QTest::newRow("salary month") << "delete from MonthCrt" << QStringList{"MonthSalary"};
     QTest::newRow("vehicle") << "delete from Vehicles" << QStringList{"ActRouts"};
     QTest::newRow("ward") << "delete from RoomTypes" << QStringList{"Rooms", "Beds"};
-    QTest::newRow("registration")
-        << "delete from Lab; delete from PHistory"
-        << QStringList{"PAccount", "Admissions", "LabSample", "TestImages", "PHistory"};
+    QTest::newRow("registration") << "delete from Lab; delete from PHistory"
+                                  << QStringList{"PAccount", "Admissions", "LabSample",
+                                                 "TestImages", "PHistory"};
     QTest::newRow("employee attachments")
         << "delete from MonthSalary; delete from Vehicles; delete from Staff"
         << QStringList{"DepReg", "StaffPic"};
@@ -449,7 +454,8 @@ void TestSchema::deletingMasterInUseIsRefused_data()
                                        << "select count(*) from TMain";
     QTest::newRow("equipment issued") << "delete from EQAssets"
                                       << "select count(*) from EQAssets";
-    QTest::newRow("employee paid") << "delete from Staff" << "select count(*) from Staff";
+    QTest::newRow("employee paid") << "delete from Staff"
+                                   << "select count(*) from Staff";
 }
 
 void TestSchema::deletingMasterInUseIsRefused()
@@ -470,7 +476,8 @@ void TestSchema::textMatchesCaseInsensitively_data()
     QTest::addColumn<QString>("query");
     QTest::addColumn<QString>("value");
     QTest::addColumn<int>("expected");
-    QTest::newRow("item code") << "select count(*) from Stock where Code = ?" << "pcm" << 1;
+    QTest::newRow("item code") << "select count(*) from Stock where Code = ?"
+                               << "pcm" << 1;
     QTest::newRow("batch") << "select count(*) from BatchExpiry where Code = 'Pcm' and Batch = ?"
                            << "b1" << 1;
     QTest::newRow("batch at point")
@@ -484,9 +491,11 @@ void TestSchema::textMatchesCaseInsensitively_data()
                                << "202603-00001" << 1;
     QTest::newRow("view over a join") << "select count(*) from QBatchIssPack where Code = ?"
                                       << "PCM" << 1;
-    QTest::newRow("grouped code") << "select NetQty from QryNetQty where code = ?" << "pCm" << 8;
-    QTest::newRow("grouped batch") << "select NetQty from QB1NetQty where code = 'PCM' and batch = ?"
-                                   << "B1" << 8;
+    QTest::newRow("grouped code") << "select NetQty from QryNetQty where code = ?"
+                                  << "pCm" << 9;
+    QTest::newRow("grouped batch")
+        << "select NetQty from QB1NetQty where code = 'PCM' and batch = ?"
+        << "B1" << 9;
     QTest::newRow("test code in list") << "select count(*) from TMain where Code in (?, 'x')"
                                        << "hb" << 1;
 }
@@ -501,11 +510,8 @@ void TestSchema::textMatchesCaseInsensitively()
     populate(db);
     // A line typed in lower case still belongs to the item: the reference and the grouping
     // compare codes without regard to case.
-    const qint64 irNo = db.insertReturning(
-        "insert into IssRm (IRDate, IssID) values ('2026-03-15', 1) returning IRNo");
     db.exec("insert into IssRetDet (sno, IRNo, Code, name, Batch, Qty)"
-            " values (1, ?, 'pcm', 'Paracetamol', 'b1', 1)",
-            {irNo});
+            " select 2, IRNo, 'pcm', 'Paracetamol', 'b1', 1 from IssRm");
     QCOMPARE(db.scalar(query, {value}).toInt(), expected);
 }
 
