@@ -1,8 +1,17 @@
 #include "Schema.h"
 
+#include "AccountsSchema.h"
 #include "CommonSchema.h"
 #include "Database.h"
+#include "DatabaseUpdate.h"
 #include "Dialect.h"
+#include "EquipmentSchema.h"
+#include "LabSchema.h"
+#include "PatientsSchema.h"
+#include "PharmacySchema.h"
+#include "ReportsSchema.h"
+#include "StaffSchema.h"
+#include "TransportSchema.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -13,12 +22,43 @@ namespace wdx::schema {
 
 namespace {
 
-QString tableName(const QString& ddl)
+QString objectName(const QString& ddl)
 {
     static const QRegularExpression re(
         QStringLiteral("CREATE\\s+(?:TABLE|VIEW)\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?(\\w+)"),
         QRegularExpression::CaseInsensitiveOption);
-    return re.match(ddl).captured(1).toLower();
+    return re.match(ddl).captured(1);
+}
+
+// Orders statements so that each comes after the objects it names (found by `deps`); a cycle
+// keeps the order of declaration.
+QStringList orderBy(const QStringList& statements,
+                    const std::function<QStringList(const QString&)>& deps)
+{
+    QHash<QString, QString> byName;
+    QStringList names;
+    for (const QString& ddl : statements) {
+        const QString n = objectName(ddl).toLower();
+        byName.insert(n, ddl);
+        names.append(n);
+    }
+    QStringList ordered;
+    QSet<QString> done;
+    QSet<QString> visiting;
+    std::function<void(const QString&)> visit = [&](const QString& n) {
+        if (done.contains(n) || visiting.contains(n))
+            return;
+        visiting.insert(n);
+        for (const QString& target : deps(byName.value(n)))
+            if (byName.contains(target) && target != n)
+                visit(target);
+        visiting.remove(n);
+        done.insert(n);
+        ordered.append(byName.value(n));
+    };
+    for (const QString& n : names)
+        visit(n);
+    return ordered;
 }
 
 // Migration steps of databases made by earlier versions; index i brings version i+1 to i+2.
@@ -27,9 +67,23 @@ struct Step {
     std::function<void(Database&)> apply;
 };
 
+void completeTables(Database& db);
+
 QList<Step> steps()
 {
-    return {};
+    return {
+        // Databases made before the schema was versioned (level 1) may lack whole tables, the
+        // version table among them: create what is missing, leave what exists.
+        {2, completeTables},
+        // The one-time "Database Update" of older databases, one step each.
+        {3, addLabTestPrints},
+        {4, addSupplierBalanceColumn},
+        {5,
+         [](Database& db) {
+             backfillPackSizes(db);
+             markUpdateDone(db);
+         }},
+    };
 }
 
 void recordVersion(Database& db, int v)
@@ -37,6 +91,59 @@ void recordVersion(Database& db, int v)
     db.exec(QStringLiteral("delete from SchemaVersion"));
     db.exec(QStringLiteral("insert into SchemaVersion (Version, AppliedOn) values (?, ?)"),
             {v, QDateTime::currentDateTime().toString(Qt::ISODate)});
+}
+
+// The user list belongs to the security module. Until that module contributes it, a minimal
+// stand-in keeps the views that show a user's name creatable.
+QString usersStandIn()
+{
+    return QStringLiteral("CREATE TABLE Users (UID INTEGER NOT NULL PRIMARY KEY, Name {TEXT})");
+}
+
+QStringList gatheredTables(const QList<SchemaPart>& parts)
+{
+    QStringList tables;
+    bool haveUsers = false;
+    for (const SchemaPart& p : parts)
+        for (const QString& t : p.tables) {
+            tables.append(t);
+            haveUsers = haveUsers ||
+                        objectName(t).compare(QLatin1String("Users"), Qt::CaseInsensitive) == 0;
+        }
+    if (!haveUsers)
+        tables.append(usersStandIn());
+    return orderByReferences(tables);
+}
+
+QStringList gatheredIndexes(const QList<SchemaPart>& parts)
+{
+    QStringList indexes;
+    for (const SchemaPart& p : parts)
+        indexes += p.indexes;
+    return indexes;
+}
+
+void createViews(Database& db, const QStringList& views)
+{
+    for (const QString& v : views)
+        db.exec(db.dialect().expandDdl(v));
+}
+
+void completeTables(Database& db)
+{
+    const QList<SchemaPart> parts = allParts();
+    const Dialect& d = db.dialect();
+    for (const QString& t : gatheredTables(parts))
+        if (!db.tableExists(objectName(t)))
+            db.exec(d.expandDdl(t));
+    static const QRegularExpression index(QStringLiteral("^CREATE\\s+(UNIQUE\\s+)?INDEX\\s+"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    for (QString i : gatheredIndexes(parts)) {
+        const auto m = index.match(i);
+        i.replace(0, m.capturedLength(),
+                  QStringLiteral("CREATE %1INDEX IF NOT EXISTS ").arg(m.captured(1)));
+        db.exec(d.expandDdl(i));
+    }
 }
 
 } // namespace
@@ -48,40 +155,51 @@ int latestVersion()
 
 QList<SchemaPart> allParts()
 {
-    return {commonSchema()};
+    return {commonSchema(),   accountsSchema(),  patientsSchema(),  staffSchema(),  labSchema(),
+            pharmacySchema(), equipmentSchema(), transportSchema(), reportsSchema()};
 }
 
 QStringList orderByReferences(const QStringList& tables)
 {
     static const QRegularExpression ref(QStringLiteral("REFERENCES\\s+(\\w+)"),
                                         QRegularExpression::CaseInsensitiveOption);
-    QHash<QString, QString> byName;
+    return orderBy(tables, [](const QString& ddl) {
+        QStringList targets;
+        auto it = ref.globalMatch(ddl);
+        while (it.hasNext())
+            targets.append(it.next().captured(1).toLower());
+        return targets;
+    });
+}
+
+QStringList viewsInOrder()
+{
+    QStringList views;
     QStringList names;
-    for (const QString& ddl : tables) {
-        const QString n = tableName(ddl);
-        byName.insert(n, ddl);
-        names.append(n);
-    }
-    QStringList ordered;
-    QSet<QString> done;
-    QSet<QString> visiting;
-    std::function<void(const QString&)> visit = [&](const QString& n) {
-        if (done.contains(n) || visiting.contains(n))
-            return; // a self reference or a cycle: the order of declaration decides
-        visiting.insert(n);
-        auto it = ref.globalMatch(byName.value(n));
-        while (it.hasNext()) {
-            const QString target = it.next().captured(1).toLower();
-            if (byName.contains(target))
-                visit(target);
+    for (const SchemaPart& p : allParts())
+        for (const QString& v : p.views) {
+            views.append(v);
+            names.append(objectName(v).toLower());
         }
-        visiting.remove(n);
-        done.insert(n);
-        ordered.append(byName.value(n));
-    };
-    for (const QString& n : names)
-        visit(n);
-    return ordered;
+    return orderBy(views, [names](const QString& ddl) {
+        // A view depends on every other view it names as a whole word after its AS.
+        const QString body = ddl.mid(ddl.indexOf(QLatin1String(" AS "))).toLower();
+        QStringList targets;
+        for (const QString& n : names)
+            if (QRegularExpression(QStringLiteral("\\b%1\\b").arg(n)).match(body).hasMatch())
+                targets.append(n);
+        return targets;
+    });
+}
+
+void recreateViews(Database& db)
+{
+    const QStringList views = viewsInOrder();
+    Transaction tx(db);
+    for (auto it = views.crbegin(); it != views.crend(); ++it)
+        db.exec(QStringLiteral("DROP VIEW IF EXISTS ") + objectName(*it));
+    createViews(db, views);
+    tx.commit();
 }
 
 void create(Database& db)
@@ -91,18 +209,11 @@ void create(Database& db)
     Transaction tx(db);
     if (db.engine() == Engine::PostgreSQL)
         db.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext WITH SCHEMA public"));
-    QStringList tables, indexes, views;
-    for (const SchemaPart& p : parts) {
-        tables += p.tables;
-        indexes += p.indexes;
-        views += p.views;
-    }
-    for (const QString& t : orderByReferences(tables))
+    for (const QString& t : gatheredTables(parts))
         db.exec(d.expandDdl(t));
-    for (const QString& i : indexes)
+    for (const QString& i : gatheredIndexes(parts))
         db.exec(d.expandDdl(i));
-    for (const QString& v : views)
-        db.exec(d.expandDdl(v));
+    createViews(db, viewsInOrder());
     for (const SchemaPart& p : parts)
         if (p.seed)
             p.seed(db);
@@ -124,6 +235,7 @@ void ensureCurrent(Database& db)
         create(db);
         return;
     }
+    bool changed = false;
     for (const Step& s : steps()) {
         if (s.toVersion <= v)
             continue;
@@ -132,7 +244,12 @@ void ensureCurrent(Database& db)
         recordVersion(db, s.toVersion);
         tx.commit();
         v = s.toVersion;
+        changed = true;
     }
+    // Views are re-created from this version's definitions once the tables they read are
+    // complete.
+    if (changed)
+        recreateViews(db);
 }
 
 } // namespace wdx::schema

@@ -3,6 +3,7 @@
 #include "SchemaPart.h"
 
 #include <QList>
+#include <QStringList>
 
 namespace wdx {
 class Database;
@@ -28,5 +29,11 @@ void ensureCurrent(Database& db);
 
 // CREATE TABLE statements ordered so that every table comes after the tables it references.
 QStringList orderByReferences(const QStringList& tables);
+
+// Every module's CREATE VIEW, each after the views it reads.
+QStringList viewsInOrder();
+
+// Drops and creates every view from this version's definitions, in one transaction.
+void recreateViews(Database& db);
 
 } // namespace wdx::schema

@@ -1,0 +1,214 @@
+#include "PatientsSchema.h"
+
+namespace wdx {
+
+namespace {
+
+// Fee lines of the registration or admission being edited on one workstation.
+QString feeScratch(const QString& name)
+{
+    return QStringLiteral("CREATE TABLE %1 ("
+                          " LineID {ID},"
+                          " PRNO {TEXT},"
+                          " ACTNo INTEGER,"
+                          " AccTitle {TEXT},"
+                          " CompN {TEXT} NOT NULL,"
+                          " UID INTEGER,"
+                          " SecID SMALLINT,"
+                          " Price {MONEY} DEFAULT 0,"
+                          " Disc {MONEY} DEFAULT 0,"
+                          " Net {MONEY} DEFAULT 0,"
+                          " Details {TEXT},"
+                          " AccTID INTEGER,"
+                          " SnID INTEGER)")
+        .arg(name);
+}
+
+QString codeList(const QString& name, const QString& textColumn)
+{
+    return QStringLiteral("CREATE TABLE %1 ("
+                          " SNO INTEGER NOT NULL PRIMARY KEY,"
+                          " Code {TEXT} NOT NULL,"
+                          " %2 {TEXT})")
+        .arg(name, textColumn);
+}
+
+} // namespace
+
+SchemaPart patientsSchema()
+{
+    SchemaPart p;
+    p.module = QStringLiteral("patients");
+    p.tables = {
+        QStringLiteral("CREATE TABLE Patients ("
+                       " PID {ID},"
+                       " RDate DATE,"
+                       " PName {TEXT} NOT NULL,"
+                       " Gender {TEXT},"
+                       " Address {TEXT} DEFAULT '..',"
+                       " PContactNo {TEXT} DEFAULT '000',"
+                       " BloodGroup {TEXT},"
+                       " Remarks {TEXT} DEFAULT '..')"),
+        // One row per visit or admission; the PR number is the key of every clinical document.
+        // Consultant and department are looked up, not enforced: the admission desk may
+        // register without them.
+        QStringLiteral("CREATE TABLE PHistory ("
+                       " SNO {ID},"
+                       " Mont {TEXT} NOT NULL,"
+                       " MSNO INTEGER NOT NULL,"
+                       " PRNO {TEXT} NOT NULL UNIQUE,"
+                       " RgDate DATE NOT NULL,"
+                       " RTime {TEXT},"
+                       " OPDEmerg SMALLINT NOT NULL DEFAULT 0,"
+                       " PID INTEGER NOT NULL REFERENCES Patients(PID),"
+                       " Refby {TEXT} DEFAULT '..',"
+                       " EID INTEGER,"
+                       " DepID INTEGER,"
+                       " BP {TEXT} DEFAULT '..',"
+                       " PWeight {TEXT} DEFAULT '..',"
+                       " Age {TEXT} DEFAULT '..',"
+                       " Remarks {TEXT},"
+                       " AttendantName {TEXT} DEFAULT '..',"
+                       " AttRelation {TEXT} DEFAULT '..',"
+                       " AttGender {TEXT},"
+                       " AttAge {TEXT} DEFAULT '..',"
+                       " AttContactNo {TEXT} DEFAULT '000',"
+                       " Admitted SMALLINT NOT NULL DEFAULT 0,"
+                       " History {TEXT},"
+                       " Tests {TEXT},"
+                       " Medicine {TEXT},"
+                       " Advice {TEXT},"
+                       " DischargeDate DATE,"
+                       " DischRem {TEXT},"
+                       " Ultrasound {TEXT},"
+                       " Xray {TEXT},"
+                       " ECG {TEXT},"
+                       " CTScan {TEXT},"
+                       " MRI {TEXT},"
+                       " UNIQUE (Mont, MSNO))"),
+        // Charge lines of a registration: they go with it.
+        QStringLiteral("CREATE TABLE PAccount ("
+                       " SNO {ID},"
+                       " LOC SMALLINT NOT NULL,"
+                       " RefNo BIGINT,"
+                       " PRNO {TEXT} NOT NULL REFERENCES PHistory(PRNO) ON DELETE CASCADE,"
+                       " Dat DATE,"
+                       " ACTNo INTEGER NOT NULL REFERENCES AccTitles(AccTID),"
+                       " Details {TEXT},"
+                       " Code {TEXT},"
+                       " EID INTEGER,"
+                       " Amount {MONEY} NOT NULL DEFAULT 0,"
+                       " Disc {MONEY} NOT NULL DEFAULT 0,"
+                       " AmountIn {MONEY} NOT NULL DEFAULT 0,"
+                       " AmtRec {MONEY} NOT NULL DEFAULT 0,"
+                       " CompN {TEXT},"
+                       " UID INTEGER,"
+                       " SnId INTEGER NOT NULL DEFAULT 0,"
+                       " RNDT {TEXT},"
+                       " TmpRNDT {TEXT},"
+                       " SNO2 INTEGER,"
+                       " Prints INTEGER NOT NULL DEFAULT 0)"),
+        feeScratch(QStringLiteral("TempAcc")),
+        feeScratch(QStringLiteral("TempAdminAcc")),
+        QStringLiteral("CREATE TABLE Admissions ("
+                       " SNO {ID},"
+                       " PRNO {TEXT} NOT NULL REFERENCES PHistory(PRNO) ON DELETE CASCADE,"
+                       " RTID INTEGER NOT NULL,"
+                       " RoomID INTEGER NOT NULL,"
+                       " BedID INTEGER NOT NULL,"
+                       " FDate DATE NOT NULL,"
+                       " TDate DATE,"
+                       " Rate {MONEY} NOT NULL DEFAULT 0,"
+                       " Disc {MONEY} NOT NULL DEFAULT 0,"
+                       " Net {MONEY} NOT NULL DEFAULT 0,"
+                       " Dys INTEGER NOT NULL DEFAULT 0,"
+                       " TAmount {MONEY} NOT NULL DEFAULT 0)"),
+        QStringLiteral("CREATE TABLE Departments ("
+                       " DepID INTEGER NOT NULL PRIMARY KEY,"
+                       " DepName {TEXT} NOT NULL)"),
+        QStringLiteral("CREATE TABLE RoomTypes ("
+                       " RTID INTEGER NOT NULL PRIMARY KEY,"
+                       " RoomType {TEXT} NOT NULL)"),
+        // Rooms and beds belong to their ward: removing a ward removes them.
+        QStringLiteral("CREATE TABLE Rooms ("
+                       " RTID INTEGER NOT NULL REFERENCES RoomTypes(RTID) ON DELETE CASCADE,"
+                       " RoomID INTEGER NOT NULL,"
+                       " RoomName {TEXT} NOT NULL,"
+                       " Charges {MONEY} NOT NULL DEFAULT 0,"
+                       " PRIMARY KEY (RTID, RoomID))"),
+        QStringLiteral("CREATE TABLE Beds ("
+                       " BedID INTEGER NOT NULL PRIMARY KEY,"
+                       " RTID INTEGER NOT NULL,"
+                       " RoomID INTEGER NOT NULL,"
+                       " BedRefName {TEXT},"
+                       " PID INTEGER NOT NULL DEFAULT 0,"
+                       " FOREIGN KEY (RTID, RoomID) REFERENCES Rooms(RTID, RoomID)"
+                       " ON DELETE CASCADE)"),
+        QStringLiteral("CREATE TABLE HistoryCode ("
+                       " CHID INTEGER NOT NULL PRIMARY KEY,"
+                       " Code {TEXT} NOT NULL,"
+                       " Description {TEXT})"),
+        codeList(QStringLiteral("Medicines"), QStringLiteral("ItemName")),
+        codeList(QStringLiteral("PrescTiming"), QStringLiteral("Timings")),
+        codeList(QStringLiteral("Preventions"), QStringLiteral("Prevention")),
+        codeList(QStringLiteral("Advices"), QStringLiteral("Advice")),
+    };
+    p.indexes = {
+        QStringLiteral("CREATE INDEX Patients_Name ON Patients (PName)"),
+        QStringLiteral("CREATE INDEX PHistory_Patient ON PHistory (PID)"),
+        QStringLiteral("CREATE INDEX PHistory_Consultant ON PHistory (EID, RgDate)"),
+        QStringLiteral("CREATE INDEX PHistory_Department ON PHistory (DepID)"),
+        QStringLiteral("CREATE INDEX PHistory_Date ON PHistory (RgDate)"),
+        QStringLiteral("CREATE INDEX PAccount_PRNO ON PAccount (PRNO, LOC)"),
+        QStringLiteral("CREATE INDEX PAccount_RNDT ON PAccount (RNDT)"),
+        QStringLiteral("CREATE INDEX PAccount_TmpRNDT ON PAccount (TmpRNDT)"),
+        QStringLiteral("CREATE INDEX PAccount_Account ON PAccount (ACTNo, Dat)"),
+        QStringLiteral("CREATE INDEX PAccount_Date ON PAccount (Dat)"),
+        QStringLiteral("CREATE INDEX PAccount_Consultant ON PAccount (EID)"),
+        QStringLiteral("CREATE INDEX TempAcc_CompN ON TempAcc (CompN, PRNO)"),
+        QStringLiteral("CREATE INDEX TempAdminAcc_CompN ON TempAdminAcc (CompN, PRNO)"),
+        QStringLiteral("CREATE INDEX Admissions_PRNO ON Admissions (PRNO)"),
+        QStringLiteral("CREATE INDEX Admissions_Bed ON Admissions (BedID)"),
+        QStringLiteral("CREATE INDEX Beds_Room ON Beds (RTID, RoomID)"),
+        QStringLiteral("CREATE INDEX Beds_Patient ON Beds (PID)"),
+        QStringLiteral("CREATE INDEX HistoryCode_Code ON HistoryCode (Code)"),
+        QStringLiteral("CREATE INDEX Medicines_Code ON Medicines (Code)"),
+        QStringLiteral("CREATE INDEX PrescTiming_Code ON PrescTiming (Code)"),
+        QStringLiteral("CREATE INDEX Preventions_Code ON Preventions (Code)"),
+        QStringLiteral("CREATE INDEX Advices_Code ON Advices (Code)"),
+    };
+    p.views = {
+        // One row per registration; a registration whose consultant or department is unknown
+        // still appears.
+        QStringLiteral("CREATE VIEW QPatientRecord AS"
+                       " SELECT h.SNO, h.Mont, h.MSNO, h.PRNO, h.PID, p.PName, p.Gender,"
+                       " p.Address, p.PContactNo, p.BloodGroup, p.Remarks, p.RDate, h.RgDate,"
+                       " h.RTime, h.OPDEmerg, h.Refby, h.EID, s.EmpName, s.CFee, h.DepID,"
+                       " d.DepName, h.BP, h.PWeight, h.Age, h.AttendantName, h.AttRelation,"
+                       " h.AttGender, h.AttAge, h.AttContactNo, h.History, h.Tests, h.Medicine,"
+                       " h.Advice, h.Admitted, h.DischargeDate, h.DischRem, h.Ultrasound,"
+                       " h.Xray, h.ECG, h.CTScan, h.MRI"
+                       " FROM PHistory h"
+                       " LEFT JOIN Patients p ON p.PID = h.PID"
+                       " LEFT JOIN Staff s ON s.EID = h.EID"
+                       " LEFT JOIN Departments d ON d.DepID = h.DepID"),
+        QStringLiteral("CREATE VIEW QBeds AS"
+                       " SELECT b.RTID, t.RoomType, b.RoomID, r.RoomName, b.BedID, b.BedRefName,"
+                       " b.PID, r.Charges"
+                       " FROM Beds b"
+                       " JOIN Rooms r ON r.RTID = b.RTID AND r.RoomID = b.RoomID"
+                       " JOIN RoomTypes t ON t.RTID = b.RTID"),
+        // The bed of every patient who is in the hospital.
+        QStringLiteral("CREATE VIEW QPatBedInfo AS"
+                       " SELECT b.PID, b.BedID, b.RTID, b.RoomID,"
+                       " COALESCE(t.RoomType, '') || ' / ' || COALESCE(r.RoomName, '') || ' / '"
+                       " || COALESCE(b.BedRefName, '') AS BedLoc"
+                       " FROM Beds b"
+                       " LEFT JOIN Rooms r ON r.RTID = b.RTID AND r.RoomID = b.RoomID"
+                       " LEFT JOIN RoomTypes t ON t.RTID = b.RTID"
+                       " WHERE b.PID <> 0"),
+    };
+    return p;
+}
+
+} // namespace wdx

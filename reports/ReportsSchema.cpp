@@ -1,0 +1,59 @@
+#include "ReportsSchema.h"
+
+namespace wdx {
+
+namespace {
+// Month of a date column as yyyy-MM, which sorts in time order on both engines.
+QString month(const QString& column)
+{
+    return QStringLiteral("substr(CAST(%1 AS TEXT), 1, 7)").arg(column);
+}
+} // namespace
+
+SchemaPart reportsSchema()
+{
+    SchemaPart p;
+    p.module = QStringLiteral("reports");
+    p.views = {
+        // Patient account rows with their doctor.
+        QStringLiteral("CREATE VIEW QDocPatAcc AS"
+                       " SELECT a.SNO, a.PRNO, a.Dat, a.LOC, a.ACTNo, a.Details, a.Code,"
+                       " a.Amount, a.Disc, a.AmountIn, a.AmtRec, a.EID, s.EmpName"
+                       " FROM PAccount a LEFT JOIN Staff s ON s.EID = a.EID"),
+        // One row per test charged, marked by the patient's sex (sum M1 and F1 to count).
+        QStringLiteral("CREATE VIEW TestPVt AS"
+                       " SELECT a.Code, a.Details AS NAME,"
+                       " CASE WHEN p.Gender = 'Male' THEN 1 ELSE 0 END AS M1,"
+                       " CASE WHEN p.Gender = 'Female' THEN 1 ELSE 0 END AS F1,"
+                       " a.Dat AS dat, a.EID, a.PRNO"
+                       " FROM PAccount a"
+                       " LEFT JOIN PHistory h ON h.PRNO = a.PRNO"
+                       " LEFT JOIN Patients p ON p.PID = h.PID"
+                       " WHERE a.LOC = 3"),
+        QStringLiteral("CREATE VIEW ChrtTest AS"
+                       " SELECT x.MNT, x.TName, COUNT(*) AS NMBR FROM"
+                       " (SELECT %1 AS MNT, a.Details AS TName FROM PAccount a WHERE a.LOC = 3) x"
+                       " GROUP BY x.MNT, x.TName")
+            .arg(month(QStringLiteral("a.Dat"))),
+        QStringLiteral("CREATE VIEW ChrtSplD AS"
+                       " SELECT x.MNT, x.Details, COUNT(*) AS NMBR FROM"
+                       " (SELECT %1 AS MNT, a.Details FROM PAccount a WHERE a.LOC = 7) x"
+                       " GROUP BY x.MNT, x.Details")
+            .arg(month(QStringLiteral("a.Dat"))),
+        QStringLiteral("CREATE VIEW ChrtPatient AS"
+                       " SELECT x.Yr, x.MNT, COUNT(*) AS PatCnt FROM"
+                       " (SELECT CAST(substr(CAST(h.RgDate AS TEXT), 1, 4) AS INTEGER) AS Yr,"
+                       " %1 AS MNT FROM PHistory h) x"
+                       " GROUP BY x.Yr, x.MNT")
+            .arg(month(QStringLiteral("h.RgDate"))),
+        QStringLiteral("CREATE VIEW ChrtConsult AS"
+                       " SELECT x.MNT, x.EmpName, SUM(x.AmtRec) AS Amt FROM"
+                       " (SELECT %1 AS MNT, COALESCE(s.EmpName, '') AS EmpName, a.AmtRec"
+                       " FROM PAccount a LEFT JOIN Staff s ON s.EID = a.EID) x"
+                       " GROUP BY x.MNT, x.EmpName")
+            .arg(month(QStringLiteral("a.Dat"))),
+    };
+    return p;
+}
+
+} // namespace wdx

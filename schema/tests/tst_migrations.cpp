@@ -1,0 +1,144 @@
+#include "Database.h"
+#include "Schema.h"
+#include "SchemaFixture.h"
+#include "TestDatabase.h"
+
+#include <QApplication>
+#include <QSqlQuery>
+
+using namespace wdx;
+using namespace wdx::test;
+
+// Bringing a database forward: a fresh one is left alone, one made by an older version reaches
+// the same tables, columns and views as a fresh one, twice is once, and a failing step stops
+// with an error at the last good version.
+class TestMigrations : public QObject {
+    Q_OBJECT
+private slots:
+    void freshDatabaseIsCreatedAtLatestVersion();
+    void updateOnFreshDatabaseChangesNothing();
+    void olderDatabaseReachesCurrentSchema();
+    void olderDatabaseGetsOneTimeUpdates();
+    void oneTimeUpdatesSkippedWhenRecordedDone();
+    void updatingTwiceEqualsOnce();
+    void failingStepIsReportedAndKeepsLastGoodVersion();
+};
+
+// Takes a populated current database back to what an older version made: no version table,
+// no LabTest.Prints, no AccTransactions.CSum, a missing table, sale lines without pack sizes,
+// the one-time update not yet recorded, and no views.
+static void makeOlder(Database& db)
+{
+    for (const QString& v : schema::viewsInOrder()) {
+        const QString name = v.section(' ', 2, 2);
+        db.exec("DROP VIEW " + name);
+    }
+    db.exec("ALTER TABLE LabTest DROP COLUMN Prints");
+    db.exec("ALTER TABLE AccTransactions DROP COLUMN CSum");
+    db.exec("DROP TABLE Sessions");
+    db.exec("DROP TABLE SchemaVersion");
+    db.exec("update Invoice set Pack = null");
+    db.exec("update Info set Valu2 = 0 where SNO = 26");
+}
+
+void TestMigrations::freshDatabaseIsCreatedAtLatestVersion()
+{
+    TestDatabase t(false);
+    QCOMPARE(schema::version(t.db()), 0);
+    schema::ensureCurrent(t.db());
+    QCOMPARE(schema::version(t.db()), schema::latestVersion());
+    QCOMPARE(t.db().scalar("select Valu2 from Info where SNO = 26").toInt(), 3);
+}
+
+void TestMigrations::updateOnFreshDatabaseChangesNothing()
+{
+    TestDatabase t;
+    populate(t.db());
+    const SchemaShape before = shapeOf(t.db());
+    const QString appliedOn = t.db().scalar("select AppliedOn from SchemaVersion").toString();
+    schema::ensureCurrent(t.db());
+    QVERIFY(shapeOf(t.db()) == before);
+    QCOMPARE(t.db().scalar("select AppliedOn from SchemaVersion").toString(), appliedOn);
+    QCOMPARE(t.db().scalar("select Prints from LabTest").toInt(), 0);
+}
+
+void TestMigrations::olderDatabaseReachesCurrentSchema()
+{
+    TestDatabase fresh;
+    const SchemaShape expected = shapeOf(fresh.db());
+
+    TestDatabase t;
+    populate(t.db());
+    makeOlder(t.db());
+    QCOMPARE(schema::version(t.db()), 1);
+    schema::ensureCurrent(t.db());
+
+    const SchemaShape reached = shapeOf(t.db());
+    QCOMPARE(reached.tables.keys(), expected.tables.keys());
+    for (auto it = expected.tables.cbegin(); it != expected.tables.cend(); ++it)
+        QCOMPARE(reached.tables.value(it.key()), it.value());
+    QCOMPARE(reached.views, expected.views);
+    QCOMPARE(reached.version, schema::latestVersion());
+    for (const QString& v : expected.views.keys())
+        t.db().exec("SELECT * FROM " + v + " LIMIT 1");
+}
+
+void TestMigrations::olderDatabaseGetsOneTimeUpdates()
+{
+    TestDatabase t;
+    populate(t.db());
+    makeOlder(t.db());
+    schema::ensureCurrent(t.db());
+    // Results printed by the older version count as printed once.
+    QCOMPARE(t.db().scalar("select Prints from LabTest").toInt(), 1);
+    // Sale lines take the pack size of the item at point 1.
+    QCOMPARE(t.db().scalar("select Pack from Invoice").toInt(), 10);
+    QCOMPARE(t.db().scalar("select Valu2 from Info where SNO = 26").toInt(), 3);
+    // New rows get the defaults of the current definition.
+    t.db().exec("insert into LabTest (SNO, InvNo, Code, HSNO, DSNO) values (2, 1, 'HB', 1, 1)");
+    QCOMPARE(t.db().scalar("select Prints from LabTest where SNO = 2").toInt(), 0);
+}
+
+void TestMigrations::oneTimeUpdatesSkippedWhenRecordedDone()
+{
+    TestDatabase t;
+    populate(t.db());
+    makeOlder(t.db());
+    t.db().exec("update Info set Valu2 = 3 where SNO = 26");
+    schema::ensureCurrent(t.db());
+    QVERIFY(t.db().scalar("select Pack from Invoice").isNull());
+    QCOMPARE(schema::version(t.db()), schema::latestVersion());
+}
+
+void TestMigrations::updatingTwiceEqualsOnce()
+{
+    TestDatabase t;
+    populate(t.db());
+    makeOlder(t.db());
+    schema::ensureCurrent(t.db());
+    const SchemaShape once = shapeOf(t.db());
+    const QVariant prints = t.db().scalar("select sum(Prints) from LabTest");
+    const QVariant packs = t.db().scalar("select sum(Pack) from Invoice");
+    schema::ensureCurrent(t.db());
+    QVERIFY(shapeOf(t.db()) == once);
+    QCOMPARE(t.db().scalar("select sum(Prints) from LabTest"), prints);
+    QCOMPARE(t.db().scalar("select sum(Pack) from Invoice"), packs);
+}
+
+void TestMigrations::failingStepIsReportedAndKeepsLastGoodVersion()
+{
+    TestDatabase t;
+    Database& db = t.db();
+    makeOlder(db);
+    // Something in the way of the Prints step: LabTest is a view, which cannot be altered.
+    db.exec("DROP TABLE LabTest");
+    db.exec("CREATE VIEW LabTest AS SELECT 1 AS InvNo");
+    db.exec("CREATE TABLE SchemaVersion (Version INTEGER NOT NULL PRIMARY KEY, AppliedOn TEXT)");
+    db.exec("insert into SchemaVersion (Version) values (2)");
+    QVERIFY_THROWS_EXCEPTION(DbError, schema::ensureCurrent(db));
+    QCOMPARE(schema::version(db), 2);
+    QVERIFY(!db.columnExists("AccTransactions", "CSum"));
+}
+
+WARDEX_TEST_MAIN(TestMigrations)
+#include "tst_migrations.moc"
