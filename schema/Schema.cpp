@@ -3,6 +3,7 @@
 #include "CommonSchema.h"
 #include "Database.h"
 #include "Dialect.h"
+#include "SecuritySchema.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -48,7 +49,7 @@ int latestVersion()
 
 QList<SchemaPart> allParts()
 {
-    return {commonSchema()};
+    return {commonSchema(), securitySchema()};
 }
 
 QStringList orderByReferences(const QStringList& tables)
