@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -98,10 +99,14 @@ void AdministratorScreen::build()
     auto* panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("adminPanel"));
     panel->setMinimumWidth(780);
+    panel->setMaximumWidth(1400);
+    // The panel is centred and takes most of a wide screen, so all twelve section tabs show.
     outer->addWidget(panel, 1, 1);
     outer->setRowStretch(0, 1);
+    outer->setRowStretch(1, 12);
     outer->setRowStretch(2, 1);
     outer->setColumnStretch(0, 1);
+    outer->setColumnStretch(1, 30);
     outer->setColumnStretch(2, 1);
 
     auto* v = new QVBoxLayout(panel);
@@ -260,6 +265,9 @@ QWidget* AdministratorScreen::buildRightsTab()
     m_sectionTabs = new QTabWidget(page);
     m_sectionTabs->setObjectName(QStringLiteral("tabsSections"));
     m_sectionTabs->setUsesScrollButtons(true);
+    QFont tabFont = m_sectionTabs->tabBar()->font();
+    tabFont.setPointSizeF(tabFont.pointSizeF() - 1);
+    m_sectionTabs->tabBar()->setFont(tabFont);
     for (const RightsSection& s : rightsSections())
         m_sectionTabs->addTab(buildSection(s.sect), s.tab);
     v->addWidget(m_sectionTabs, 1);

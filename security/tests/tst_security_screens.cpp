@@ -148,6 +148,9 @@ void TestSecurityScreens::loginScreenFirstStart()
     LoginScreen named(d.session, d.files, d.connection, d.hooks());
     named.resize(820, 560);
     named.show();
+    named.activateWindow();
+    QApplication::setActiveWindow(&named);
+    child<QLineEdit>(&named, "txtPassword")->setFocus();
     QApplication::processEvents();
     saveShot(&named, "login-screen");
 }
@@ -371,7 +374,7 @@ void TestSecurityScreens::rightsPageUncheckClearsAndSaves()
     QCOMPARE(ecg->text(), QString("ECG"));
     QVERIFY(ecg->isChecked());
 
-    screen.resize(900, 640);
+    screen.resize(1440, 600);
     screen.show();
     sections->setCurrentIndex(4);
     QApplication::processEvents();
