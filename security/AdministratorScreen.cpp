@@ -55,17 +55,21 @@ AdministratorScreen::AdministratorScreen(Session& session, const SettingsFiles& 
     : QWidget(parent), m_session(session), m_files(files)
 {
     build();
-    run([this] {
-        if (Database* d = db())
-            AdminPassword::ensureSet(*d, m_files);
-    }, QStringLiteral("Administrator"));
+    run(
+        [this] {
+            if (Database* d = db())
+                AdminPassword::ensureSet(*d, m_files);
+        },
+        QStringLiteral("Administrator"));
     // The remembered filter first: clearing fills the grid with it.
-    run([this] {
-        if (Database* d = db()) {
-            const int f = UserService::userFilter(*d);
-            m_filters[f - 1]->setChecked(true);
-        }
-    }, QStringLiteral("Administrator"));
+    run(
+        [this] {
+            if (Database* d = db()) {
+                const int f = UserService::userFilter(*d);
+                m_filters[f - 1]->setChecked(true);
+            }
+        },
+        QStringLiteral("Administrator"));
     clearUser();
     fillRightsUsers();
     m_tabs->setCurrentIndex(0);
@@ -513,8 +517,9 @@ void AdministratorScreen::changeAdministratorPassword()
     if (!d)
         return;
     std::optional<Problem> p;
-    if (!run([&] { p = AdminPassword::change(*d, m_old->text(), m_new->text(), m_confirm->text()); },
-             QStringLiteral("Password")))
+    if (!run(
+            [&] { p = AdminPassword::change(*d, m_old->text(), m_new->text(), m_confirm->text()); },
+            QStringLiteral("Password")))
         return;
     if (p) {
         showProblem(this, *p);
@@ -541,10 +546,12 @@ void AdministratorScreen::fillRightsUsers()
         return;
     const qint64 current = SelectedId(m_rightsUser);
     const bool had = m_rightsUser->count() > 0;
-    run([&] {
-        FillList(*d, QStringLiteral("Select UID,Name from Users order by UID"), {}, m_rightsUser,
-                 true, false);
-    }, QStringLiteral("Rights"));
+    run(
+        [&] {
+            FillList(*d, QStringLiteral("Select UID,Name from Users order by UID"), {},
+                     m_rightsUser, true, false);
+        },
+        QStringLiteral("Rights"));
     // The entry's item data holds the number, so numbers of any length are read back whole.
     if (had) {
         const int i = m_rightsUser->findData(current);

@@ -60,9 +60,8 @@ void ChangePasswordScreen::save()
     if (!m_session.MainConnection)
         return;
     try {
-        if (const auto p = UserService::changePassword(m_session.db(), m_session,
-                                                       m_previous->text(), m_new->text(),
-                                                       m_confirm->text())) {
+        if (const auto p = UserService::changePassword(
+                m_session.db(), m_session, m_previous->text(), m_new->text(), m_confirm->text())) {
             showProblem(this, *p);
             return;
         }

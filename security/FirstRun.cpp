@@ -24,12 +24,12 @@ std::optional<Problem> checkNewPassword(const QString& password, const QString& 
     // The Administrator screen compares trimmed text and the login does not: a password with
     // blanks at either end would work in one place and not in the other.
     if (password != password.trimmed())
-        return Problem::critical(
-            QStringLiteral("The password may not begin or end with a space."),
-            QStringLiteral("Password"), QStringLiteral("txtNewPassword"));
+        return Problem::critical(QStringLiteral("The password may not begin or end with a space."),
+                                 QStringLiteral("Password"), QStringLiteral("txtNewPassword"));
     if (confirm != password)
-        return Problem::critical(QStringLiteral("New password did not confirme. Correct it please."),
-                                 QStringLiteral("Password"), QStringLiteral("txtConfirm"));
+        return Problem::critical(
+            QStringLiteral("New password did not confirme. Correct it please."),
+            QStringLiteral("Password"), QStringLiteral("txtConfirm"));
     return std::nullopt;
 }
 

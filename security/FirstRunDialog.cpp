@@ -24,11 +24,11 @@ FirstRunDialog::FirstRunDialog(Database& db, QWidget* parent) : QDialog(parent),
     auto* emblem = new QLabel(this);
     emblem->setPixmap(loginEmblem(48));
     head->addWidget(emblem);
-    auto* intro = new QLabel(
-        QStringLiteral("This database has no administrator password yet.\n"
-                       "Choose the password of user 0 \"admin\"; it also opens the "
-                       "Administrator screen."),
-        this);
+    auto* intro =
+        new QLabel(QStringLiteral("This database has no administrator password yet.\n"
+                                  "Choose the password of user 0 \"admin\"; it also opens the "
+                                  "Administrator screen."),
+                   this);
     intro->setWordWrap(true);
     head->addWidget(intro, 1);
     v->addLayout(head);

@@ -227,9 +227,8 @@ void LoginScreen::build()
     m_clock->setAlignment(Qt::AlignCenter);
     m_version = new QLabel(panel);
     m_version->setObjectName(QStringLiteral("lblVersion"));
-    m_version->setText(QStringLiteral("Version : %1.%2")
-                           .arg(WARDEX_VERSION_MAJOR)
-                           .arg(WARDEX_VERSION_MINOR));
+    m_version->setText(
+        QStringLiteral("Version : %1.%2").arg(WARDEX_VERSION_MAJOR).arg(WARDEX_VERSION_MINOR));
     foot->addWidget(m_roleImage);
     foot->addWidget(m_role);
     foot->addStretch();
@@ -401,9 +400,9 @@ void LoginScreen::openAdministrator()
         m_session.IsServer = server;
         m_session.MainConnection = nullptr;
         m_connection.reset();
-        m_connection = m_hooks.open ? m_hooks.open(m_server->text(), server)
-                                    : OpenDatabase(m_server->text(), m_session.ComputerName,
-                                                   server, m_files);
+        m_connection =
+            m_hooks.open ? m_hooks.open(m_server->text(), server)
+                         : OpenDatabase(m_server->text(), m_session.ComputerName, server, m_files);
         m_session.MainConnection = m_connection.get();
         if (m_hooks.prepare)
             m_hooks.prepare(*m_connection);
@@ -419,6 +418,38 @@ void LoginScreen::openAdministrator()
         Prompt::current().show(
             Problem::critical(QString::fromLocal8Bit(e.what()), QStringLiteral("Login Failed")));
     }
+}
+
+LoginScreen* runLogin(Session& session, const SettingsFiles& files,
+                      std::unique_ptr<Database>& connection, LoginHooks hooks,
+                      const std::function<void(QWidget*)>& host)
+{
+    auto* screen = new LoginScreen(session, files, connection, hooks);
+    screen->setScreenHost(host);
+    if (host)
+        host(screen);
+    else
+        screen->show();
+    // Look at the database of the saved server once the screen is up: a new one starts with
+    // the set-up instead of a login nobody could pass.
+    QTimer::singleShot(0, screen, [screen, &session, &files, hooks] {
+        bool firstStart = false;
+        try {
+            const QString server = files.readLine(SettingsFile::ServerName);
+            std::unique_ptr<Database> probe =
+                hooks.open
+                    ? hooks.open(server, files.isServerRole())
+                    : OpenDatabase(server, session.ComputerName, files.isServerRole(), files);
+            if (hooks.prepare)
+                hooks.prepare(*probe);
+            firstStart = FirstRun::needed(*probe);
+        } catch (const std::exception&) {
+            // Not reachable now: the Login command will say why.
+        }
+        if (firstStart)
+            screen->login();
+    });
+    return screen;
 }
 
 } // namespace wdx

@@ -24,9 +24,8 @@ struct Session;
 class LoginScreen : public QWidget {
     Q_OBJECT
 public:
-    LoginScreen(Session& session, const SettingsFiles& files,
-                std::unique_ptr<Database>& connection, LoginHooks hooks,
-                QWidget* parent = nullptr);
+    LoginScreen(Session& session, const SettingsFiles& files, std::unique_ptr<Database>& connection,
+                LoginHooks hooks, QWidget* parent = nullptr);
 
     // Log off: empty boxes, "Remember my Name" unchecked, the focus in the user number box.
     void prepareForChangeUser();
@@ -78,6 +77,14 @@ private:
     QToolButton* m_admin = nullptr;
     QTimer* m_clockTimer = nullptr;
 };
+
+// Start-up: creates and shows the login screen (through host when given, e.g. the main
+// window's child area). When the database the settings point at is new (user 0 has no password
+// yet), the first-start set-up runs at once and logs in as the administrator. hooks.prepare
+// should bring the database to the current schema (schema::ensureCurrent).
+LoginScreen* runLogin(Session& session, const SettingsFiles& files,
+                      std::unique_ptr<Database>& connection, LoginHooks hooks,
+                      const std::function<void(QWidget*)>& host = {});
 
 // Pictures drawn for the login panel (no image files needed).
 QPixmap loginEmblem(int size);

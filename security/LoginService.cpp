@@ -4,9 +4,9 @@
 #include "ConnectionChoice.h"
 #include "Database.h"
 #include "Dialect.h"
+#include "Routines.h"
 #include "Session.h"
 #include "SettingsFiles.h"
-#include "Routines.h"
 #include "UserService.h"
 
 #include <QSqlQuery>
@@ -49,8 +49,7 @@ void LoginService::dailyMaintenance(Database& db, bool isServer, const QDate& to
     Config::setInfo(db, Config::InfoRow::Maintenance, Config::InfoColumn::Valu, todayText);
 }
 
-LoginResult LoginService::login(const LoginForm& form, const LoginHooks& hooks,
-                                const QDate& today)
+LoginResult LoginService::login(const LoginForm& form, const LoginHooks& hooks, const QDate& today)
 {
     LoginResult result;
     LoginForm f = form;
@@ -59,9 +58,9 @@ LoginResult LoginService::login(const LoginForm& form, const LoginHooks& hooks,
         m_session.IsServer = f.isServer;
         m_session.MainConnection = nullptr;
         m_connection.reset();
-        m_connection = hooks.open ? hooks.open(f.serverName, f.isServer)
-                                  : OpenDatabase(f.serverName, m_session.ComputerName,
-                                                 f.isServer, m_files);
+        m_connection =
+            hooks.open ? hooks.open(f.serverName, f.isServer)
+                       : OpenDatabase(f.serverName, m_session.ComputerName, f.isServer, m_files);
         Database& db = *m_connection;
         m_session.MainConnection = &db;
         if (hooks.prepare)
@@ -86,9 +85,9 @@ LoginResult LoginService::login(const LoginForm& form, const LoginHooks& hooks,
 
         // 4. The user check.
         if (!UserService::CheckUser(db, m_session, f.userNumber, f.userName, f.password)) {
-            result.problem =
-                Problem::critical(QStringLiteral("User Name or Password is incorrect. can not login."),
-                                  QStringLiteral("Login"), QStringLiteral("txtPassword"));
+            result.problem = Problem::critical(
+                QStringLiteral("User Name or Password is incorrect. can not login."),
+                QStringLiteral("Login"), QStringLiteral("txtPassword"));
             return result;
         }
         // 5. Menus.

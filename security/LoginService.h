@@ -23,8 +23,8 @@ struct LoginForm {
     QString userNumber;
     QString userName;
     QString password;
-    bool isServer = true;          // the role label reads "Server"
-    QString firstHospitalLabel;    // "WARDEX" while the hospital lines are the defaults
+    bool isServer = true;       // the role label reads "Server"
+    QString firstHospitalLabel; // "WARDEX" while the hospital lines are the defaults
 };
 
 // The parts of the Login command that belong to other modules or to the platform.
@@ -48,11 +48,11 @@ struct LoginHooks {
 
 struct LoginResult {
     bool loggedIn = false;
-    bool cancelled = false;            // the first-run set-up was closed
-    std::optional<Problem> problem;    // what to show when not logged in
-    bool rememberName = false;         // Info row 21
-    QByteArray logo;                   // Info row 1 Picture, empty when none
-    QString userNumber, userName;      // as logged in (the set-up logs in as 0 "admin")
+    bool cancelled = false;         // the first-run set-up was closed
+    std::optional<Problem> problem; // what to show when not logged in
+    bool rememberName = false;      // Info row 21
+    QByteArray logo;                // Info row 1 Picture, empty when none
+    QString userNumber, userName;   // as logged in (the set-up logs in as 0 "admin")
 };
 
 // The date of the last daily maintenance is kept in Info row 5 in this form; it ends in the
@@ -66,8 +66,7 @@ public:
     LoginService(Session& session, const SettingsFiles& files,
                  std::unique_ptr<Database>& connection)
         : m_session(session), m_files(files), m_connection(connection)
-    {
-    }
+    {}
 
     LoginResult login(const LoginForm& form, const LoginHooks& hooks,
                       const QDate& today = QDate::currentDate());

@@ -94,8 +94,8 @@ UserRightsForm USRLoad(Database& db, int uid)
 
 std::optional<Problem> saveRights(Database& db, int uid, const UserRightsForm& form)
 {
-    if (!RecordExists(db, QStringLiteral("Users"), QStringLiteral("UID"),
-                      QStringLiteral("UID = ?"), {uid}))
+    if (!RecordExists(db, QStringLiteral("Users"), QStringLiteral("UID"), QStringLiteral("UID = ?"),
+                      {uid}))
         return Problem::critical(QStringLiteral("Select a user please."), QStringLiteral("Rights"),
                                  QStringLiteral("cmbUser"));
     Transaction tx(db);
@@ -125,8 +125,8 @@ std::optional<Problem> saveRights(Database& db, int uid, const UserRightsForm& f
 MenuState LockMenus()
 {
     MenuState m;
-    for (const char* menu : {"Mian", "Patient", "Staff", "Accounts", "Laboratory", "Pharmacy",
-                             "Reports", "Database"})
+    for (const char* menu :
+         {"Mian", "Patient", "Staff", "Accounts", "Laboratory", "Pharmacy", "Reports", "Database"})
         m.enabled.insert(QString::fromLatin1(menu), false);
     m.toolbar = false;
     return m;

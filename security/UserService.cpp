@@ -80,9 +80,8 @@ std::optional<Problem> deleteRefusal(Database& db, int uid)
         return Problem::critical(
             QStringLiteral("The User has some records in Account Transactions. Cannot delete it."),
             QStringLiteral("Delete"));
-    static const char* const others[] = {"Advance", "Payroll", "InvM",        "InvR",
-                                         "IssRM",   "IssueM",  "PAccount",    "AccSessions",
-                                         "PurchM",  "PRetM"};
+    static const char* const others[] = {"Advance", "Payroll",  "InvM",        "InvR",   "IssRM",
+                                         "IssueM",  "PAccount", "AccSessions", "PurchM", "PRetM"};
     for (const char* table : others)
         if (CountRecords(db, QString::fromLatin1(table), QStringLiteral("UID = ?"), {uid}) > 0)
             return Problem::critical(
@@ -124,19 +123,20 @@ QString usersGridSql(int filter)
            where + QStringLiteral(" order by UID");
 }
 
-std::optional<Problem> changePassword(Database& db, const Session& session,
-                                      const QString& previous, const QString& newPassword,
-                                      const QString& confirm)
+std::optional<Problem> changePassword(Database& db, const Session& session, const QString& previous,
+                                      const QString& newPassword, const QString& confirm)
 {
     const QString stored = LookupValue(db, QStringLiteral("Users"), QStringLiteral("PW"),
                                        QStringLiteral("UID = ?"), {session.CurrentUserId})
                                .toString();
     if (!PasswordHash::verify(stored, previous))
-        return Problem::critical(QStringLiteral("Previous Password Invalid. Retype it again please."),
-                                 QStringLiteral("Password"), QStringLiteral("txtPrevious"));
+        return Problem::critical(
+            QStringLiteral("Previous Password Invalid. Retype it again please."),
+            QStringLiteral("Password"), QStringLiteral("txtPrevious"));
     if (confirm != newPassword)
-        return Problem::critical(QStringLiteral("New password did not confirme. Correct it please."),
-                                 QStringLiteral("Password"), QStringLiteral("txtConfirm"));
+        return Problem::critical(
+            QStringLiteral("New password did not confirme. Correct it please."),
+            QStringLiteral("Password"), QStringLiteral("txtConfirm"));
     setUserPassword(db, session.CurrentUserId, confirm);
     return std::nullopt;
 }
@@ -225,8 +225,8 @@ std::optional<Problem> login(Database& db, Session& session, const QString& type
     return std::nullopt;
 }
 
-std::optional<Problem> change(Database& db, const QString& oldPassword,
-                              const QString& newPassword, const QString& confirm)
+std::optional<Problem> change(Database& db, const QString& oldPassword, const QString& newPassword,
+                              const QString& confirm)
 {
     if (!check(db, oldPassword))
         return Problem::critical(

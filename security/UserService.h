@@ -46,9 +46,8 @@ QString usersGridSql(int filter);
 
 // "Change Password" of the logged-in user: the previous password is checked against the
 // stored hash, never against a copy kept in memory.
-std::optional<Problem> changePassword(Database& db, const Session& session,
-                                      const QString& previous, const QString& newPassword,
-                                      const QString& confirm);
+std::optional<Problem> changePassword(Database& db, const Session& session, const QString& previous,
+                                      const QString& newPassword, const QString& confirm);
 
 // Stores a user's password as a hash (used by the set-up and the command-line tool).
 bool setUserPassword(Database& db, int uid, const QString& password);
@@ -74,8 +73,8 @@ bool check(Database& db, const QString& typed);
 // "Login" of the Administrator screen: sets the session's user name on success.
 std::optional<Problem> login(Database& db, Session& session, const QString& typed);
 // "Save" of the "Administrator Login" tab.
-std::optional<Problem> change(Database& db, const QString& oldPassword,
-                              const QString& newPassword, const QString& confirm);
+std::optional<Problem> change(Database& db, const QString& oldPassword, const QString& newPassword,
+                              const QString& confirm);
 // Stores the hash of the trimmed password in Info row 1.
 void set(Database& db, const QString& password);
 

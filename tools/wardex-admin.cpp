@@ -27,10 +27,9 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr,
-                 "usage: wardex-admin init --database <SQLite file | postgresql://...>\n"
-                 "       wardex-admin reset-admin-password --database <...>\n"
-                 "       wardex-admin reset-user-password --database <...> UID\n");
+    std::fprintf(stderr, "usage: wardex-admin init --database <SQLite file | postgresql://...>\n"
+                         "       wardex-admin reset-admin-password --database <...>\n"
+                         "       wardex-admin reset-user-password --database <...> UID\n");
     return 2;
 }
 

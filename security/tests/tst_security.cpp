@@ -109,9 +109,10 @@ struct Workstation {
 
 int flagOf(Database& db, int uid, int sect, Flag flag)
 {
-    return db.scalar(QStringLiteral("select ") + RightsTable::flagName(flag) +
-                         QStringLiteral(" from UsrRight where UID = ? and Sect = ?"),
-                     {uid, sect})
+    return db
+        .scalar(QStringLiteral("select ") + RightsTable::flagName(flag) +
+                    QStringLiteral(" from UsrRight where UID = ? and Sect = ?"),
+                {uid, sect})
         .toInt();
 }
 
@@ -156,16 +157,36 @@ void TestSecurity::checkUserMatchesNumberNameAndPasswordTogether_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("all match") << "7" << "alice" << "pw-a" << true;
-    QTest::newRow("name trimmed") << "7" << "  alice  " << "pw-a" << true;
-    QTest::newRow("password not trimmed") << "7" << "alice" << "pw-a " << false;
-    QTest::newRow("wrong password") << "7" << "alice" << "pw-b" << false;
-    QTest::newRow("name of another number") << "8" << "alice" << "pw-a" << false;
-    QTest::newRow("other user's password") << "7" << "alice" << "pw-b" << false;
-    QTest::newRow("unknown number") << "99" << "alice" << "pw-a" << false;
-    QTest::newRow("inactive with its password") << "9" << "carol" << "pw-c" << false;
-    QTest::newRow("quote in name") << "7" << "alice' or '1'='1" << "pw-a" << false;
-    QTest::newRow("empty number is user 0") << "" << "bob" << "pw-b" << false;
+    QTest::newRow("all match") << "7"
+                               << "alice"
+                               << "pw-a" << true;
+    QTest::newRow("name trimmed") << "7"
+                                  << "  alice  "
+                                  << "pw-a" << true;
+    QTest::newRow("password not trimmed") << "7"
+                                          << "alice"
+                                          << "pw-a " << false;
+    QTest::newRow("wrong password") << "7"
+                                    << "alice"
+                                    << "pw-b" << false;
+    QTest::newRow("name of another number") << "8"
+                                            << "alice"
+                                            << "pw-a" << false;
+    QTest::newRow("other user's password") << "7"
+                                           << "alice"
+                                           << "pw-b" << false;
+    QTest::newRow("unknown number") << "99"
+                                    << "alice"
+                                    << "pw-a" << false;
+    QTest::newRow("inactive with its password") << "9"
+                                                << "carol"
+                                                << "pw-c" << false;
+    QTest::newRow("quote in name") << "7"
+                                   << "alice' or '1'='1"
+                                   << "pw-a" << false;
+    QTest::newRow("empty number is user 0") << ""
+                                            << "bob"
+                                            << "pw-b" << false;
 }
 
 void TestSecurity::checkUserMatchesNumberNameAndPasswordTogether()
@@ -215,7 +236,8 @@ void TestSecurity::loginRunsMaintenanceAndPostingOnlyOnServer()
     QCOMPARE(w.shrinks, expected);
     QCOMPARE(w.postings, expected);
     QCOMPARE(w.mainScreens, 1);
-    QCOMPARE(w.files.readLine(SettingsFile::Role), isServer ? QString("Server") : QString("Client"));
+    QCOMPARE(w.files.readLine(SettingsFile::Role),
+             isServer ? QString("Server") : QString("Client"));
     QCOMPARE(w.session.MedicineSource, 2);
 }
 
@@ -367,12 +389,21 @@ void TestSecurity::firstRunRefusesWeakAnswers_data()
     QTest::addColumn<QString>("confirm");
     QTest::addColumn<QString>("hospital");
     QTest::addColumn<QString>("message");
-    QTest::newRow("empty") << "" << "" << "H" << "Enter a password please.";
-    QTest::newRow("blank at end") << "pw " << "pw " << "H"
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "H"
+                           << "Enter a password please.";
+    QTest::newRow("blank at end") << "pw "
+                                  << "pw "
+                                  << "H"
                                   << "The password may not begin or end with a space.";
-    QTest::newRow("not confirmed") << "pw1" << "pw2" << "H"
+    QTest::newRow("not confirmed") << "pw1"
+                                   << "pw2"
+                                   << "H"
                                    << "New password did not confirme. Correct it please.";
-    QTest::newRow("no hospital") << "pw1" << "pw1" << "  "
+    QTest::newRow("no hospital") << "pw1"
+                                 << "pw1"
+                                 << "  "
                                  << "Enter the name of the hospital please.";
 }
 
@@ -442,7 +473,8 @@ void TestSecurity::consultationSaveWritesSeePat()
     form.rights.set(4, Flag::RD, true);
     form.seePat = "12      Dr. O'Neil";
     QVERIFY(!RightsService::saveRights(db, 4, form));
-    QCOMPARE(LookupValue(db, "Users", "SeePat", "UID = 4").toString(), QString("12      Dr. O'Neil"));
+    QCOMPARE(LookupValue(db, "Users", "SeePat", "UID = 4").toString(),
+             QString("12      Dr. O'Neil"));
     QCOMPARE(flagOf(db, 4, 4, Flag::RD), 1);
     const UserRightsForm again = RightsService::USRLoad(db, 4);
     QCOMPARE(again.seePat, form.seePat);

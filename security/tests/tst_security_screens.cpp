@@ -43,6 +43,7 @@ private slots:
     void loginWithoutRememberNameEmptiesTheNameBox();
     void failedLoginsShowTheMessageAndSlowDown();
     void changePasswordScreen();
+    void startUpOnNewDatabaseRunsTheSetUp();
 
     void administratorOpensOnlyWithItsPassword();
     void usersFilterShowsInactiveAndIsRemembered();
@@ -261,6 +262,39 @@ void TestSecurityScreens::changePasswordScreen()
     QVERIFY(UserService::CheckUser(t.db(), s, "3", "nurse", "new"));
 }
 
+void TestSecurityScreens::startUpOnNewDatabaseRunsTheSetUp()
+{
+    TestDatabase t;
+    SettingsFiles files(t.settingsPath());
+    Session session;
+    std::unique_ptr<Database> connection;
+    LoginHooks hooks;
+    hooks.open = [&t](const QString&, bool) { return t.openAnother(); };
+    hooks.maintain = [](Database&) {};
+    int asked = 0;
+    hooks.firstRun = [&asked](Database& db) -> std::optional<QString> {
+        ++asked;
+        if (FirstRun::complete(db, {"Start-1", "Start-1", "City Hospital"}))
+            return std::nullopt;
+        return QString("Start-1");
+    };
+    std::unique_ptr<LoginScreen> screen(runLogin(session, files, connection, hooks));
+    QTRY_VERIFY(session.LoggedIn);
+    QCOMPARE(asked, 1);
+    QCOMPARE(session.CurrentUserId, 0);
+    QVERIFY(session.Rights.has(1, Flag::Rvw));
+    QCOMPARE(Config::info(t.db(), 1, Config::InfoColumn::Valu).toString(),
+             QString("City Hospital"));
+
+    // The next start finds the password set and waits for a login.
+    Session next;
+    std::unique_ptr<Database> other;
+    std::unique_ptr<LoginScreen> again(runLogin(next, files, other, hooks));
+    QTest::qWait(50);
+    QVERIFY(!next.LoggedIn);
+    QCOMPARE(asked, 1);
+}
+
 void TestSecurityScreens::administratorOpensOnlyWithItsPassword()
 {
     TestDatabase t;
@@ -390,9 +424,8 @@ void TestSecurityScreens::rightsPageUncheckClearsAndSaves()
     QCOMPARE(m_prompt->shown.size(), 1);
     QCOMPARE(m_prompt->shown.first().text, QString("User Right saved."));
     QCOMPARE(m_prompt->shown.first().title, QString("Rights"));
-    QCOMPARE(CountRecords(t.db(), "UsrRight",
-                          "UID = 4 and Sect = 5 and (Rvw + RSav + RB + RM) = 0"),
-             1);
+    QCOMPARE(
+        CountRecords(t.db(), "UsrRight", "UID = 4 and Sect = 5 and (Rvw + RSav + RB + RM) = 0"), 1);
     QCOMPARE(CountRecords(t.db(), "UsrRight", "UID = 4 and Sect = 7 and RL = 1"), 1);
 }
 

@@ -83,10 +83,10 @@ void TestWardexAdmin::refusesBadInput_data()
     QTest::addColumn<int>("code");
     QTest::newRow("no command") << QStringList{} << QByteArray() << 2;
     QTest::newRow("no database") << QStringList{"init"} << QByteArray("pw\n") << 2;
-    QTest::newRow("empty password") << QStringList{"init", "--database", "@"} << QByteArray("\n")
-                                    << 1;
-    QTest::newRow("blank at the end") << QStringList{"init", "--database", "@"}
-                                      << QByteArray("pw \n") << 1;
+    QTest::newRow("empty password")
+        << QStringList{"init", "--database", "@"} << QByteArray("\n") << 1;
+    QTest::newRow("blank at the end")
+        << QStringList{"init", "--database", "@"} << QByteArray("pw \n") << 1;
     QTest::newRow("unknown user") << QStringList{"reset-user-password", "--database", "@", "99"}
                                   << QByteArray("pw\n") << 1;
 }
