@@ -1,6 +1,10 @@
 #include "Database.h"
-#include "Prompt.h"
-#include "Startup.h"
+#include "MainWindow.h"
+#include "Schema.h"
+#include "ScreenRegistry.h"
+#include "Session.h"
+#include "SettingsFiles.h"
+#include "ShellScreens.h"
 
 #include <QApplication>
 
@@ -11,14 +15,28 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(
         QStringLiteral("%1.%2").arg(WARDEX_VERSION_MAJOR).arg(WARDEX_VERSION_MINOR));
 
-    wdx::Startup startup;
-    try {
-        startup.openDatabase();
-    } catch (const wdx::DbError& e) {
-        wdx::Prompt::current().show(wdx::Problem::critical(e.text(), QStringLiteral("Login Error")));
-        return 1;
-    }
-    wdx::MainFrame frame(startup.db(), startup.session());
-    frame.show();
-    return app.exec();
+    // The workstation: its settings files (created with their defaults on a first start) and
+    // the values they give the session.
+    wdx::Session session;
+    session.SettingsPath = wdx::SettingsFiles::defaultSettingsPath();
+    session.ComputerName = wdx::SettingsFiles::computerName();
+    const wdx::SettingsFiles files(session.SettingsPath);
+    files.createDefaults(session.ComputerName);
+    session.IsServer = files.isServerRole();
+
+    // Every module registers the screens it owns.
+    wdx::ScreenRegistry screens;
+    wdx::registerShellScreens(screens);
+
+    // The one connection of this workstation, opened by the Login command.
+    std::unique_ptr<wdx::Database> connection;
+    wdx::MainWindow frame(session, files, connection, screens);
+    wdx::LoginHooks hooks;
+    hooks.prepare = [](wdx::Database& db) { wdx::schema::ensureCurrent(db); };
+    frame.setLoginHooks(hooks);
+    frame.showMaximized();
+    frame.showLogin();
+    const int status = app.exec();
+    session.MainConnection = nullptr;
+    return status;
 }

@@ -68,6 +68,16 @@ QString AccountSessions::reportHeading(int section)
     }
 }
 
+QString AccountSessions::reportSql()
+{
+    // A session whose user has since been deleted still belongs in the report.
+    return QStringLiteral("SELECT AccSessions.SNID, AccSessions.StDate, AccSessions.StTime, "
+                          "AccSessions.ClDate, AccSessions.ClTime, AccSessions.DepName, "
+                          "AccSessions.RecName, AccSessions.Cash, Users.Name as name FROM "
+                          "AccSessions LEFT JOIN Users ON AccSessions.UID = Users.UID where "
+                          "AccSessions.SecID = ? order by AccSessions.SNID");
+}
+
 int AccountSessions::ActiveSessionId(int section)
 {
     return m_db.scalar(QStringLiteral("select SNID from AccSessions where SecID = ? and Act = 1"),

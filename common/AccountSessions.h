@@ -28,6 +28,8 @@ public:
 
     static QString sectionName(int section, bool first);
     static QString reportHeading(int section);
+    // Rows of the session report of a section (one '?': the section).
+    static QString reportSql();
 
     // SNID of the open session of the section, 0 when there is none.
     int ActiveSessionId(int section);

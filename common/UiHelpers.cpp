@@ -1,5 +1,6 @@
 #include "UiHelpers.h"
 
+#include "FormKeys.h"
 #include "Prompt.h"
 
 #include <QAbstractButton>
@@ -15,85 +16,9 @@
 
 namespace wdx {
 
-namespace {
-
-void focusNext(QWidget* w)
-{
-    // A combo box's own line edit moves on from the combo box.
-    QWidget* from = qobject_cast<QComboBox*>(w->parentWidget()) ? w->parentWidget() : w;
-    for (QWidget* n = from->nextInFocusChain(); n && n != from; n = n->nextInFocusChain()) {
-        if ((n->focusPolicy() & Qt::TabFocus) && n->isEnabled() && n->isVisible() &&
-            !from->isAncestorOf(n)) {
-            n->setFocus(Qt::TabFocusReason);
-            return;
-        }
-    }
-}
-
-class FormBehaviour : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        auto* w = qobject_cast<QWidget*>(watched);
-        if (!w)
-            return false;
-        switch (event->type()) {
-        case QEvent::FocusIn: {
-            QPalette p = w->palette();
-            p.setColor(QPalette::Base, focusColour());
-            w->setPalette(p);
-            if (auto* e = qobject_cast<QLineEdit*>(w))
-                QMetaObject::invokeMethod(e, &QLineEdit::selectAll, Qt::QueuedConnection);
-            break;
-        }
-        case QEvent::FocusOut: {
-            QPalette p = w->palette();
-            p.setColor(QPalette::Base, Qt::white);
-            w->setPalette(p);
-            break;
-        }
-        case QEvent::KeyPress: {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-                !qobject_cast<QTextEdit*>(w) && !qobject_cast<QPlainTextEdit*>(w)) {
-                const QString command = w->property("enterCommand").toString();
-                if (!command.isEmpty()) {
-                    if (auto* b = w->window()->findChild<QAbstractButton*>(command)) {
-                        b->click();
-                        return true;
-                    }
-                }
-                focusNext(w);
-                return true;
-            }
-            break;
-        }
-        default:
-            break;
-        }
-        return false;
-    }
-};
-
-} // namespace
-
 void applyFormBehaviour(QWidget* form)
 {
-    auto* filter = new FormBehaviour(form);
-    const auto widgets = form->findChildren<QWidget*>();
-    for (QWidget* w : widgets) {
-        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w) ||
-            qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
-            qobject_cast<QComboBox*>(w)) {
-            // A combo box's own line edit carries the behaviour for it.
-            if (qobject_cast<QLineEdit*>(w) && qobject_cast<QAbstractSpinBox*>(w->parentWidget()))
-                continue;
-            w->installEventFilter(filter);
-        }
-    }
+    FormKeys::install(form);
 }
 
 void placeCentred(QWidget* screen, QWidget* panel, int maxWidth)

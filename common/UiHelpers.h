@@ -11,13 +11,11 @@ namespace wdx {
 class Database;
 struct Session;
 
-// The light yellow of a focused box (&H00C0FFFF).
-inline QColor focusColour() { return QColor(255, 255, 192); }
+// Light red (&HC0C0FF) of a box whose value does not agree.
 inline QColor lightRed() { return QColor(255, 192, 192); }
 
-// Gives every text box of a form the shared behaviour: whole text selected and light yellow
-// while focused, white again after; Enter moves to the next field. Boxes with the property
-// "enterCommand" set to a button's objectName click that button on Enter instead.
+// Gives every text box of a form the shared keyboard habits (FormKeys): whole text selected and
+// light yellow while focused, white again after; Enter moves to the next field.
 void applyFormBehaviour(QWidget* form);
 
 // Lays the panel out centred at the top of the screen, at most maxWidth pixels wide.
@@ -61,6 +59,10 @@ template <typename F> bool wdx::Screen::guarded(F&& work)
         return true;
     } catch (const DbError& e) {
         showDatabaseError(e.text());
+        return false;
+    } catch (const std::exception& e) {
+        // Reports and files fail with their own errors; the text says what went wrong.
+        showDatabaseError(QString::fromUtf8(e.what()));
         return false;
     }
 }

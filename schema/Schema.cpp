@@ -10,6 +10,7 @@
 #include "PatientsSchema.h"
 #include "PharmacySchema.h"
 #include "ReportsSchema.h"
+#include "SecuritySchema.h"
 #include "StaffSchema.h"
 #include "TransportSchema.h"
 
@@ -93,25 +94,11 @@ void recordVersion(Database& db, int v)
             {v, QDateTime::currentDateTime().toString(Qt::ISODate)});
 }
 
-// The user list belongs to the security module. Until that module contributes it, a minimal
-// stand-in keeps the views that show a user's name creatable.
-QString usersStandIn()
-{
-    return QStringLiteral("CREATE TABLE Users (UID INTEGER NOT NULL PRIMARY KEY, Name {TEXT})");
-}
-
 QStringList gatheredTables(const QList<SchemaPart>& parts)
 {
     QStringList tables;
-    bool haveUsers = false;
     for (const SchemaPart& p : parts)
-        for (const QString& t : p.tables) {
-            tables.append(t);
-            haveUsers = haveUsers ||
-                        objectName(t).compare(QLatin1String("Users"), Qt::CaseInsensitive) == 0;
-        }
-    if (!haveUsers)
-        tables.append(usersStandIn());
+        tables += p.tables;
     return orderByReferences(tables);
 }
 
@@ -155,7 +142,7 @@ int latestVersion()
 
 QList<SchemaPart> allParts()
 {
-    return {commonSchema(),   accountsSchema(),  patientsSchema(),  staffSchema(),  labSchema(),
+    return {commonSchema(),   securitySchema(),  accountsSchema(),  patientsSchema(),  staffSchema(),  labSchema(),
             pharmacySchema(), equipmentSchema(), transportSchema(), reportsSchema()};
 }
 

@@ -1,17 +1,18 @@
 #include "MainWindow.h"
 
+#include "AccountSessions.h"
 #include "Config.h"
 #include "Database.h"
 #include "HospitalInfo.h"
 #include "LoginScreen.h"
 #include "MainScreen.h"
+#include "PrinterScreen.h"
 #include "Printers.h"
 #include "Prompt.h"
 #include "RightsService.h"
 #include "ScreenRegistry.h"
 #include "Session.h"
 #include "SettingsFiles.h"
-#include "AccountSessions.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -248,11 +250,14 @@ QMdiSubWindow* MainWindow::openScreen(QWidget* screen)
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(screen->windowTitle());
     const QVariant maximised = screen->property("opensMaximised");
-    if (!maximised.isValid() || maximised.toBool())
+    const auto* s = qobject_cast<Screen*>(screen);
+    if (s ? s->opensMaximised() : (!maximised.isValid() || maximised.toBool()))
         sub->showMaximized();
     else
         sub->show();
     m_area->setActiveSubWindow(sub);
+    if (auto* printers = qobject_cast<PrinterScreen*>(screen))
+        printers->setDefaultChanged([this] { refreshTitle(); });
     return sub;
 }
 
@@ -307,16 +312,22 @@ void MainWindow::showLogin()
 {
     applyMenuState(LockMenus());
     if (!m_login) {
-        LoginHooks hooks;
+        LoginHooks hooks = m_loginHooks;
         hooks.applyMenus = [this](const MenuState& s) { applyMenuState(s); };
         hooks.showMainScreen = [this] { showMainScreen(); };
         hooks.postingRun = [this](Database&) { runPosting(true); };
-        m_login = new LoginScreen(m_session, m_files, m_connection, hooks);
-        m_login->setScreenHost([this](QWidget* w) { openScreen(w); });
-        m_loginWindow = openScreen(m_login);
-        m_loginWindow->setAttribute(Qt::WA_DeleteOnClose, false);
-        m_loginWindow->setWindowFlags(Qt::FramelessWindowHint);
-        m_loginWindow->showMaximized();
+        bool first = true;
+        m_login = runLogin(m_session, m_files, m_connection, hooks, [this, first](QWidget* w) mutable {
+            QMdiSubWindow* sub = openScreen(w);
+            if (first) {
+                // The login screen stays behind everything for the life of the program.
+                first = false;
+                m_loginWindow = sub;
+                sub->setAttribute(Qt::WA_DeleteOnClose, false);
+                sub->setWindowFlags(Qt::FramelessWindowHint);
+                sub->showMaximized();
+            }
+        });
     } else {
         m_loginWindow->showMaximized();
         m_area->setActiveSubWindow(m_loginWindow);

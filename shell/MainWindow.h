@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Commands.h"
+#include "LoginService.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -19,7 +20,6 @@ class LoginScreen;
 class MainScreen;
 class ScreenRegistry;
 class SettingsFiles;
-struct MenuState;
 struct Session;
 
 // The frame: menus, toolbar and the child windows of every screen. Commands check their right
@@ -33,6 +33,8 @@ public:
 
     // The posting run the Server machine runs after login and every twelfth timer tick.
     void setPostingRun(std::function<void(Database&)> run) { m_postingRun = std::move(run); }
+    // What the Login command needs from outside the frame (bringing the database up to date).
+    void setLoginHooks(const LoginHooks& hooks) { m_loginHooks = hooks; }
 
     // Start-up: menus locked, the login screen in the frame.
     void showLogin();
@@ -75,6 +77,7 @@ private:
     std::unique_ptr<Database>& m_connection;
     const ScreenRegistry& m_screens;
     std::function<void(Database&)> m_postingRun;
+    LoginHooks m_loginHooks;
 
     QMdiArea* m_area;
     QToolBar* m_toolbar = nullptr;

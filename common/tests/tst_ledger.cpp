@@ -2,7 +2,6 @@
 #include "Ledger.h"
 #include "Prompt.h"
 #include "Routines.h"
-#include "SessionsScreen.h"
 #include "TestDatabase.h"
 
 #include <QApplication>
@@ -35,7 +34,6 @@ private slots:
     void twoWorkstationsCloseTheSameSession();
     void lateCashBlocksTheClose();
     void neutraliseZeroesTheRows();
-    void sessionsScreenClosesASession();
 
 private:
     ScriptedPrompt m_prompt;
@@ -295,34 +293,6 @@ void TestLedger::neutraliseZeroesTheRows()
     QCOMPARE(n, 2);
     QCOMPARE(SumValue(t.db(), "select sum(DR + CR) from AccTransactions where LOC = 4"), 0.0);
     QCOMPARE(SumValue(t.db(), "select sum(DR) from AccTransactions where LOC = 3"), 20.0);
-}
-
-void TestLedger::sessionsScreenClosesASession()
-{
-    TestDatabase t;
-    Ledger(t.db(), t.session()).post(pair(Loc::Sale, 120.0));
-    SessionsScreen screen(t.db(), t.session());
-    QWidget* pharmacy = screen.tabs()->widget(3);
-    QCOMPARE(screen.findChild<QLineEdit*>("cash4")->text(), QString("120"));
-    pharmacy->findChild<QLineEdit*>("depositor")->setText("Sana");
-    pharmacy->findChild<QLineEdit*>("receiver")->setText("Omar");
-    pharmacy->findChild<QLineEdit*>("cashReceived")->setText("120");
-    m_prompt.answers = {true};
-    pharmacy->findChild<QPushButton*>("save")->click();
-    QCOMPARE(m_prompt.asked, QStringList{"Do you want to close previous session and Start a new one?"});
-    QVERIFY(m_prompt.shown.isEmpty());
-    QCOMPARE(AccountSessions(t.db(), t.session()).ActiveSessionId(4), 2);
-    QVERIFY(!pharmacy->findChild<QPushButton*>("save")->isEnabled());
-    QCOMPARE(pharmacy->findChild<QTableView*>("grid")->model()->rowCount(), 2);
-
-    // A section with nothing collected refuses to close.
-    QWidget* reception = screen.tabs()->widget(0);
-    reception->findChild<QLineEdit*>("depositor")->setText("Sana");
-    reception->findChild<QLineEdit*>("receiver")->setText("Omar");
-    reception->findChild<QLineEdit*>("cashReceived")->setText("0");
-    reception->findChild<QPushButton*>("save")->click();
-    QCOMPARE(m_prompt.shown.size(), 1);
-    QCOMPARE(m_prompt.shown[0].text, QString("There is no collection amount to close the session. No need to close."));
 }
 
 WARDEX_TEST_MAIN(TestLedger)

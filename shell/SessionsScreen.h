@@ -4,7 +4,6 @@
 #include "UiHelpers.h"
 
 #include <array>
-#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -22,13 +21,11 @@ class SessionsScreen : public Screen {
 public:
     SessionsScreen(Database& db, Session& session, QWidget* parent = nullptr);
 
-    // Prints a section's session report; set by the frame once reports can be printed.
-    using ReportHook = std::function<void(QWidget*, int section)>;
-    static void setReportHook(ReportHook hook);
-
     void refreshCash();       // the 10-second refresh of "Cash:"
     void loadSection(int section);
     void saveAndStartNew(int section);
+    // "Report": the section's sessions, with the hospital heading and logo.
+    void printReport(int section);
     QTabWidget* tabs() const { return m_tabs; }
 
 private:

@@ -2,6 +2,8 @@
 
 #include "Format.h"
 #include "Prompt.h"
+#include "Report.h"
+#include "ReportOutput.h"
 #include "Routines.h"
 #include "Session.h"
 
@@ -20,7 +22,6 @@
 namespace wdx {
 
 namespace {
-SessionsScreen::ReportHook g_reportHook;
 
 QLineEdit* display()
 {
@@ -31,11 +32,6 @@ QLineEdit* display()
     return e;
 }
 } // namespace
-
-void SessionsScreen::setReportHook(ReportHook hook)
-{
-    g_reportHook = std::move(hook);
-}
 
 SessionsScreen::SessionsScreen(Database& db, Session& session, QWidget* parent)
     : Screen(db, session, parent), m_sessions(db, session)
@@ -154,16 +150,11 @@ QWidget* SessionsScreen::buildTab(int section)
 
     const RightsTable& r = session().Rights;
     t.save->setEnabled(r.has(8, Flag::RSav));
-    t.report->setEnabled(r.has(8, Flag::RRPt) && g_reportHook != nullptr);
+    t.report->setEnabled(r.has(8, Flag::RRPt));
     t.receipt->setEnabled(r.has(8, Flag::RA));
 
     connect(t.save, &QPushButton::clicked, this, [this, section] { saveAndStartNew(section); });
-    connect(t.report, &QPushButton::clicked, this, [this, section] {
-        if (!session().Rights.has(8, Flag::RRPt))
-            return;
-        if (g_reportHook)
-            guarded([&] { g_reportHook(this, section); });
-    });
+    connect(t.report, &QPushButton::clicked, this, [this, section] { printReport(section); });
     connect(close, &QPushButton::clicked, this, &Screen::closeScreen);
     connect(t.cashReceived, &QLineEdit::textChanged, this, [this, section] { colourReceived(section); });
     return page;
@@ -222,6 +213,17 @@ void SessionsScreen::refreshCash()
             t.cash->setText(formatAmount(t.cashValue, 0));
             colourReceived(s);
         }
+    });
+}
+
+void SessionsScreen::printReport(int section)
+{
+    if (!session().Rights.has(8, Flag::RRPt))
+        return;
+    guarded([&] {
+        Report report = Report::load(QStringLiteral("rptSessions"));
+        report.setCaption(QStringLiteral("Label3"), AccountSessions::reportHeading(section));
+        ShowReport(report, AccountSessions::reportSql(), {section}, true, true, session(), this);
     });
 }
 
