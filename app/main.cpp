@@ -7,6 +7,7 @@
 #include "ShellScreens.h"
 
 #include <QApplication>
+#include <QScreen>
 
 int main(int argc, char** argv)
 {
@@ -34,6 +35,9 @@ int main(int argc, char** argv)
     wdx::LoginHooks hooks;
     hooks.prepare = [](wdx::Database& db) { wdx::schema::ensureCurrent(db); };
     frame.setLoginHooks(hooks);
+    // Without a window manager (a bare X server) maximising does nothing: fill the screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        frame.resize(screen->availableGeometry().size());
     frame.showMaximized();
     frame.showLogin();
     const int status = app.exec();

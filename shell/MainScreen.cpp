@@ -73,19 +73,12 @@ QPushButton* MainScreen::button(const QString& caption) const
 
 void MainScreen::paintEvent(QPaintEvent*)
 {
-    // The background: a calm blue wash with a faint cross, drawn rather than shipped as a file.
+    // The background: a calm blue wash, drawn rather than shipped as a picture file.
     QPainter p(this);
     QLinearGradient g(0, 0, 0, height());
     g.setColorAt(0, QColor(0x2b, 0x5c, 0x93));
     g.setColorAt(1, QColor(0x16, 0x33, 0x5a));
     p.fillRect(rect(), g);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 255, 255, 16));
-    const int s = std::min(width(), height()) / 2;
-    const QPoint c(width() - s / 2 - 40, height() - s / 2 - 40);
-    p.drawRoundedRect(QRect(c.x() - s / 6, c.y() - s / 2, s / 3, s), 12, 12);
-    p.drawRoundedRect(QRect(c.x() - s / 2, c.y() - s / 6, s, s / 3), 12, 12);
 }
 
 } // namespace wdx

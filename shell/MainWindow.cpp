@@ -328,7 +328,14 @@ void MainWindow::showLogin()
                 sub->showMaximized();
             }
         });
-    } else {
+        // Once the login is through the login screen waits, hidden, behind the main screen
+        // (hidden, its name box cannot pull it to the front again).
+        connect(m_login, &LoginScreen::loggedIn, this, [this] {
+            m_loginWindow->hide();
+            if (m_mainWindow)
+                m_area->setActiveSubWindow(m_mainWindow);
+        });
+    } else if (m_loginWindow) {
         m_loginWindow->showMaximized();
         m_area->setActiveSubWindow(m_loginWindow);
     }
