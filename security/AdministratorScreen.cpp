@@ -4,6 +4,8 @@
 #include "FormKeys.h"
 #include "GridModel.h"
 #include "Prompt.h"
+#include "Report.h"
+#include "ReportOutput.h"
 #include "RightsLayout.h"
 #include "Routines.h"
 #include "Session.h"
@@ -185,9 +187,12 @@ QWidget* AdministratorScreen::buildUsersTab()
     connect(save, &QPushButton::clicked, this, &AdministratorScreen::saveUser);
     connect(clear, &QPushButton::clicked, this, &AdministratorScreen::clearUser);
     connect(del, &QPushButton::clicked, this, &AdministratorScreen::deleteUser);
+    auto* report = button(page, QStringLiteral("Report"), "cmdUserReport");
+    connect(report, &QPushButton::clicked, this, &AdministratorScreen::printUsers);
     side->addWidget(save);
     side->addWidget(clear);
     side->addWidget(del);
+    side->addWidget(report);
     side->addSpacing(10);
     auto* group = new QButtonGroup(page);
     const char* captions[3] = {"Active Only", "Non Active Only", "Show All"};
@@ -420,6 +425,23 @@ void AdministratorScreen::fillSeePatient()
         Prompt::current().show(Problem::critical(e.text(), QStringLiteral("Database Error")));
     }
     m_seePatient->setCurrentIndex(0);
+}
+
+void AdministratorScreen::printUsers()
+{
+    Database* d = db();
+    if (!d)
+        return;
+    int filter = 1;
+    for (int i = 0; i < 3; ++i)
+        if (m_filters[i]->isChecked())
+            filter = i + 1;
+    run(
+        [&] {
+            Report report = Report::load(QStringLiteral("rptUsers"));
+            ShowReport(report, UserService::usersReportSql(filter), {}, true, true, m_session, this);
+        },
+        QStringLiteral("Report"));
 }
 
 void AdministratorScreen::refreshGrid()

@@ -60,6 +60,7 @@ private:
     QWidget* buildRightsTab();
     QWidget* buildSection(int sect);
     void refreshGrid();
+    void printUsers();
     void setFilter(int filter);
     void fillSeePatient();
     void setActiveCaption();

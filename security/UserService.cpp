@@ -110,13 +110,27 @@ void setUserFilter(Database& db, int filter)
     Config::setOption(db, 4, Config::OptionColumn::Valu1, filter);
 }
 
+namespace {
+QString filterCondition(int filter)
+{
+    if (filter == 1)
+        return QStringLiteral(" where act = 1");
+    if (filter == 2)
+        return QStringLiteral(" where act = 0");
+    return {};
+}
+} // namespace
+
+QString usersReportSql(int filter)
+{
+    return QStringLiteral("select UID, Name, Address, CONTACT as Contact, CASE WHEN act = 1 THEN "
+                          "'Active' ELSE 'Inactive' END as Status from Users") +
+           filterCondition(filter) + QStringLiteral(" order by UID");
+}
+
 QString usersGridSql(int filter)
 {
-    QString where;
-    if (filter == 1)
-        where = QStringLiteral(" where act = 1");
-    else if (filter == 2)
-        where = QStringLiteral(" where act = 0");
+    const QString where = filterCondition(filter);
     // The password column stays in the grid's layout but never carries the stored hash.
     return QStringLiteral("select UID, Name, Address, CONTACT as Contact, '' as PW, act as Act "
                           "from Users") +

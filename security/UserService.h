@@ -43,6 +43,8 @@ int userFilter(Database& db);
 void setUserFilter(Database& db, int filter);
 // The grid's query for a filter. The password column is always empty.
 QString usersGridSql(int filter);
+// Rows of the user list report, with the same filter as the grid.
+QString usersReportSql(int filter);
 
 // "Change Password" of the logged-in user: the previous password is checked against the
 // stored hash, never against a copy kept in memory.

@@ -2,6 +2,8 @@
 
 #include "GridModel.h"
 #include "Prompt.h"
+#include "Report.h"
+#include "ReportOutput.h"
 #include "Routines.h"
 #include "Session.h"
 
@@ -49,10 +51,12 @@ PrinterScreen::PrinterScreen(Database& db, Session& session, PrinterPlatform& pl
     lists->addWidget(queueBox, 1);
 
     auto* setDefault = new QPushButton(QStringLiteral("Set Selected as Default"));
+    auto* print = new QPushButton(QStringLiteral("Print List"));
     auto* close = new QPushButton(QStringLiteral("Close"));
     auto* commands = new QHBoxLayout;
     commands->addStretch();
     commands->addWidget(setDefault);
+    commands->addWidget(print);
     commands->addWidget(close);
 
     auto* panel = new QWidget;
@@ -65,6 +69,14 @@ PrinterScreen::PrinterScreen(Database& db, Session& session, PrinterPlatform& pl
     connect(add, &QPushButton::clicked, this, &PrinterScreen::addPrinter);
     connect(remove, &QPushButton::clicked, this, &PrinterScreen::removePrinter);
     connect(setDefault, &QPushButton::clicked, this, &PrinterScreen::setSelectedDefault);
+    connect(print, &QPushButton::clicked, this, [this] {
+        Session& s = this->session();
+        guarded([&] {
+            Report report = Report::load(QStringLiteral("rptPrinterQueue"));
+            ShowReport(report, Printers::queueReportSql(), {s.CurrentUserId}, s.PrintReportHeading,
+                       s.PrintReportHeading, s, this);
+        });
+    });
     connect(close, &QPushButton::clicked, this, &Screen::closeScreen);
 
     m_installed->addItems(m_platform.installedPrinters());

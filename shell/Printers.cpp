@@ -139,6 +139,12 @@ std::optional<Problem> Printers::nextDefault()
     return setDefault(slot);
 }
 
+QString Printers::queueReportSql()
+{
+    return QStringLiteral("select SNO, PrinterName, CASE WHEN Def = 1 THEN 'Default' ELSE '' END "
+                          "as Def from DefaultPrinter where UID = ? order by SNO");
+}
+
 void Printers::loadDefault()
 {
     QSqlQuery q = m_db.exec(QStringLiteral("select SNO, PrinterName from DefaultPrinter where "

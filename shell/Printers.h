@@ -44,6 +44,8 @@ public:
     std::optional<Problem> setDefault(int sno);
     // F6: the next printer of the list becomes the default, wrapping to the first.
     std::optional<Problem> nextDefault();
+    // Rows of the "Printer in Queue" list report (one '?': the user).
+    static QString queueReportSql();
     // Reads the user's default into DefaultPrinterSlot and DefaultPrinterName.
     void loadDefault();
 

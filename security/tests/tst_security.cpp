@@ -6,6 +6,9 @@
 #include "RightsLayout.h"
 #include "RightsService.h"
 #include "Routines.h"
+#include "Report.h"
+#include "ReportOutput.h"
+#include "ReportPages.h"
 #include "SecurityFixture.h"
 #include "Session.h"
 #include "SettingsFiles.h"
@@ -51,6 +54,7 @@ private slots:
     void saveUserChecksAndDefaults();
     void savedUserKeepsPasswordWhenBoxLeftEmpty();
     void showAllListsInactiveAndFilterIsRemembered();
+    void userListReportFollowsTheFilter();
     void deleteRefusedWhileUserHasHistory_data();
     void deleteRefusedWhileUserHasHistory();
     void deleteRemovesUserAndRights();
@@ -611,6 +615,35 @@ void TestSecurity::savedUserKeepsPasswordWhenBoxLeftEmpty()
     f.active = false;
     QVERIFY(!UserService::saveUser(db, f));
     QVERIFY(!UserService::CheckUser(db, s, "4", "clerk", "new-pw"));
+}
+
+void TestSecurity::userListReportFollowsTheFilter()
+{
+    TestDatabase t;
+    addUser(t.db(), 1, "Nadia O'Brien", "pw");
+    addUser(t.db(), 2, "gone", "pw", false);
+    t.session().HospitalName = "City General Hospital";
+    auto rows = [&](int filter) {
+        Report report = Report::load("rptUsers");
+        const ReportPages pages = PrepareReport(report, UserService::usersReportSql(filter), {},
+                                                true, true, t.session());
+        return pages.pages.first();
+    };
+    const ReportPage all = rows(3);
+    QCOMPARE(all.detailRows(), 3);
+    QVERIFY(all.texts(BandKind::Detail).contains("Nadia O'Brien"));
+    QVERIFY(all.texts(BandKind::Detail).contains("Inactive"));
+    QCOMPARE(all.texts(std::nullopt, "Lbsc").first(), QString("City General Hospital"));
+    // No password, not even its hash, reaches the printout.
+    for (const QString& text : all.texts())
+        QVERIFY(!text.startsWith("$argon2id$"));
+    QCOMPARE(rows(2).detailRows(), 1);
+    const QString out = qEnvironmentVariable("WARDEX_SCREENSHOTS");
+    if (!out.isEmpty()) {
+        Report report = Report::load("rptUsers");
+        SaveReportPdf(PrepareReport(report, UserService::usersReportSql(3), {}, true, true, t.session()),
+                      out + "/user-list.pdf");
+    }
 }
 
 void TestSecurity::showAllListsInactiveAndFilterIsRemembered()

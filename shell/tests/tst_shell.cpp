@@ -4,6 +4,9 @@
 #include "PrinterScreen.h"
 #include "Printers.h"
 #include "Prompt.h"
+#include "Report.h"
+#include "ReportOutput.h"
+#include "ReportPages.h"
 #include "RightsService.h"
 #include "Routines.h"
 #include "ScreenRegistry.h"
@@ -40,6 +43,7 @@ private slots:
     void addingAPrinterTwiceIsRefused();
     void removingTheOnlyDefaultMarksTheFirst();
     void printerScreenAddsAndSetsDefault();
+    void printerQueueReport();
 
 private:
     ScriptedPrompt m_prompt;
@@ -250,6 +254,25 @@ void TestShell::printerScreenAddsAndSetsDefault()
             b->click();
     QCOMPARE(t.session().DefaultPrinterName, QString("Lab Laser"));
     QVERIFY(m_prompt.shown.isEmpty());
+}
+
+void TestShell::printerQueueReport()
+{
+    TestDatabase t;
+    FakePrinters platform;
+    Printers p(t.db(), t.session(), platform);
+    for (const QString& n : platform.installedPrinters())
+        p.add(n);
+    p.setDefault(2);
+    Report report = Report::load("rptPrinterQueue");
+    const ReportPages pages = PrepareReport(report, Printers::queueReportSql(),
+                                            {t.session().CurrentUserId}, true, true, t.session());
+    QCOMPARE(pages.count(), 1);
+    const ReportPage& page = pages.pages.first();
+    QCOMPARE(page.detailRows(), 3);
+    const QStringList detail = page.texts(BandKind::Detail);
+    QCOMPARE(detail.mid(0, 5), (QStringList{"1", "Front Desk", "2", "Lab Laser", "Default"}));
+    QCOMPARE(page.texts(std::nullopt, "Function1"), QStringList{"3"});
 }
 
 WARDEX_TEST_MAIN(TestShell)
