@@ -109,8 +109,8 @@ QString pictureFilter(PictureKind kind)
     QStringList patterns;
     for (const QByteArray& f : QImageReader::supportedImageFormats())
         patterns << QStringLiteral("*.") + QString::fromLatin1(f);
-    const QString all = QStringLiteral("Graphics Files (") + patterns.join(QLatin1Char(' ')) +
-                        QStringLiteral(")");
+    const QString all =
+        QStringLiteral("Graphics Files (") + patterns.join(QLatin1Char(' ')) + QStringLiteral(")");
     Q_UNUSED(kind);
     return all;
 }
@@ -151,7 +151,8 @@ QWidget* EmployeeRegistrationScreen::buildParticulars()
     m_id = edit(QStringLiteral("EmployeeID"));
     ApplyKeyFilter(m_id, KeyFilter::Digits);
     m_id->setMaximumWidth(110);
-    connect(m_id, &QLineEdit::returnPressed, this, [this] { guarded([&] { loadEmployee(typedId()); }); });
+    connect(m_id, &QLineEdit::returnPressed, this,
+            [this] { guarded([&] { loadEmployee(typedId()); }); });
     m_name = edit(QStringLiteral("EmpName"));
     m_fname = edit(QStringLiteral("Fname"));
     m_cnic = edit(QStringLiteral("CNIC"));
@@ -167,9 +168,11 @@ QWidget* EmployeeRegistrationScreen::buildParticulars()
     m_department = list(QStringLiteral("Department"));
     m_bps = list(QStringLiteral("BPS"));
     m_doh = dateBox(QStringLiteral("DOH"));
-    for (QLineEdit* e : {m_name, m_fname, m_cnic, m_mobile, m_contact, m_academic, m_prof,
-                         m_specs, m_address, m_remarks})
+    for (QLineEdit* e : {m_name, m_fname, m_cnic, m_mobile, m_contact, m_academic, m_prof, m_specs,
+                         m_address, m_remarks}) {
         ApplyKeyFilter(e, KeyFilter::SafeTextSlash);
+        e->setMinimumWidth(230);
+    }
     form->addRow(QStringLiteral("Employee ID:"), m_id);
     form->addRow(QStringLiteral("Name:"), m_name);
     form->addRow(QStringLiteral("Father Name:"), m_fname);
@@ -212,7 +215,8 @@ QWidget* EmployeeRegistrationScreen::buildDesignation()
     form->addRow(QStringLiteral("Duty Remarks:"), m_dutyRemarks);
     form->addRow(QStringLiteral("Is Consultant?"), m_consultant);
     form->addRow(m_feeLabel, m_fee);
-    connect(m_category, &QComboBox::currentIndexChanged, this, [this] { guarded([&] { fillTypes(); }); });
+    connect(m_category, &QComboBox::currentIndexChanged, this,
+            [this] { guarded([&] { fillTypes(); }); });
     connect(m_type, &QComboBox::currentIndexChanged, this,
             [this] { guarded([&] { fillDesignations(); }); });
     connect(m_consultant, &QCheckBox::toggled, this, [this] {
@@ -238,7 +242,8 @@ QWidget* EmployeeRegistrationScreen::buildDeparture()
     form->addRow(QStringLiteral("Remarks:"), m_departureRemarks);
     form->addRow(QString(), m_statusCommand);
     connect(m_status, &QCheckBox::toggled, this, &EmployeeRegistrationScreen::setStatusCaption);
-    connect(m_statusCommand, &QPushButton::clicked, this, &EmployeeRegistrationScreen::changeStatus);
+    connect(m_statusCommand, &QPushButton::clicked, this,
+            &EmployeeRegistrationScreen::changeStatus);
     return box;
 }
 
@@ -290,16 +295,17 @@ QWidget* EmployeeRegistrationScreen::buildPicture(PictureKind kind)
     picture->setFixedSize(photo ? PhotoBox : CardBox);
     picture->setStyleSheet(QStringLiteral("QLabel { background: white; color: #7a8896; }"));
     auto* holder = new QWidget;
-    holder->setFixedSize((photo ? PhotoBox : CardBox) + QSize(2, 2));
+    // The box keeps its place; a picture fitted taller or wider than it grows the frame.
+    holder->setMinimumSize((photo ? PhotoBox : CardBox) + QSize(2, 2));
     auto* holderLayout = new QVBoxLayout(holder);
     holderLayout->setContentsMargins(0, 0, 0, 0);
     holderLayout->addWidget(picture, 0, Qt::AlignCenter);
-    auto* load = button(QStringLiteral("Browse..."), photo ? QStringLiteral("PhotoLoad")
-                                                           : QStringLiteral("CardLoad"));
-    auto* save = button(QStringLiteral("Save to desktop"), photo ? QStringLiteral("PhotoSave")
-                                                                 : QStringLiteral("CardSave"));
-    auto* del = button(QStringLiteral("Delete"), photo ? QStringLiteral("PhotoDelete")
-                                                       : QStringLiteral("CardDelete"));
+    auto* load = button(QStringLiteral("Browse..."),
+                        photo ? QStringLiteral("PhotoLoad") : QStringLiteral("CardLoad"));
+    auto* save = button(QStringLiteral("Save to desktop"),
+                        photo ? QStringLiteral("PhotoSave") : QStringLiteral("CardSave"));
+    auto* del = button(QStringLiteral("Delete"),
+                       photo ? QStringLiteral("PhotoDelete") : QStringLiteral("CardDelete"));
     auto* commands = new QHBoxLayout;
     commands->addWidget(load);
     commands->addWidget(save);
@@ -446,18 +452,20 @@ void EmployeeRegistrationScreen::fillTypes()
 {
     {
         const QSignalBlocker quiet(m_type);
-        FillList(db(),
-                 QStringLiteral("Select TypID, TypeName from StaffType where CID = ? order by TypID"),
-                 {SelectedId(m_category)}, m_type, true, false);
+        FillList(
+            db(),
+            QStringLiteral("Select TypID, TypeName from StaffType where CID = ? order by TypID"),
+            {SelectedId(m_category)}, m_type, true, false);
     }
     fillDesignations();
 }
 
 void EmployeeRegistrationScreen::fillDesignations()
 {
-    FillList(db(),
-             QStringLiteral("Select DgID, Designation from Designations where TypID = ? order by DgID"),
-             {SelectedId(m_type)}, m_designation, true, false);
+    FillList(
+        db(),
+        QStringLiteral("Select DgID, Designation from Designations where TypID = ? order by DgID"),
+        {SelectedId(m_type)}, m_designation, true, false);
 }
 
 void EmployeeRegistrationScreen::refreshDepartments()
@@ -613,9 +621,14 @@ void EmployeeRegistrationScreen::save()
     m_loadedEid = r.eid;
     m_active = true;
     m_id->setText(QString::number(r.eid));
-    for (auto [box, text] : {std::pair{m_cnic, r.cnic}, {m_mobile, r.contactNo1},
-                             {m_contact, r.contactNo2}, {m_academic, r.academic}, {m_prof, r.prof},
-                             {m_specs, r.specs}, {m_address, r.address}, {m_remarks, r.remarks},
+    for (auto [box, text] : {std::pair{m_cnic, r.cnic},
+                             {m_mobile, r.contactNo1},
+                             {m_contact, r.contactNo2},
+                             {m_academic, r.academic},
+                             {m_prof, r.prof},
+                             {m_specs, r.specs},
+                             {m_address, r.address},
+                             {m_remarks, r.remarks},
                              {m_dutyRemarks, r.dutyRemarks}})
         box->setText(text);
     if (!r.isConsultant)
@@ -797,8 +810,8 @@ void EmployeeRegistrationScreen::showPicture(PictureKind kind)
     // The frame follows the fitted picture.
     const QSize fitted = fittedPictureSize(image.size(), area);
     box->setFixedSize(fitted);
-    box->setPixmap(QPixmap::fromImage(
-        image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    box->setPixmap(
+        QPixmap::fromImage(image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
 }
 
 void EmployeeRegistrationScreen::usePictureFile(PictureKind kind, const QString& file)
@@ -819,8 +832,8 @@ void EmployeeRegistrationScreen::browsePicture(PictureKind kind)
 {
     if (m_loadedEid <= 0)
         return;
-    const QString file = QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                      pictureFilter(kind));
+    const QString file =
+        QFileDialog::getOpenFileName(this, QString(), QString(), pictureFilter(kind));
     if (!file.isEmpty())
         usePictureFile(kind, file);
 }

@@ -131,8 +131,10 @@ EmployeeSearchScreen::EmployeeSearchScreen(Database& db, Session& session, QWidg
 void EmployeeSearchScreen::fillDesignations()
 {
     const QSignalBlocker block(m_designation);
-    FillList(db(), QStringLiteral("Select DgID, Designation from Designations where CID = ? order by DgID"),
-             {SelectedId(m_category)}, m_designation, true, true);
+    FillList(
+        db(),
+        QStringLiteral("Select DgID, Designation from Designations where CID = ? order by DgID"),
+        {SelectedId(m_category)}, m_designation, true, true);
 }
 
 void EmployeeSearchScreen::runSearch()

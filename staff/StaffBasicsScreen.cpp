@@ -188,7 +188,8 @@ int StaffBasicsScreen::page() const
 
 void StaffBasicsScreen::fillTypeLists()
 {
-    FillList(db(), QStringLiteral("Select TypID, TypeName from StaffType where CID = ? order by TypID"),
+    FillList(db(),
+             QStringLiteral("Select TypID, TypeName from StaffType where CID = ? order by TypID"),
              {SelectedId(m_desigCategory)}, m_desigType, true, false);
 }
 
@@ -196,11 +197,13 @@ void StaffBasicsScreen::refresh()
 {
     guarded([&] {
         for (int p = 0; p < 4; ++p)
-            FillGrid(db(), StaffBasicsService::gridSql(StaffBasicsService::Page(p)), {}, m_grids[p]);
+            FillGrid(db(), StaffBasicsService::gridSql(StaffBasicsService::Page(p)), {},
+                     m_grids[p]);
         const qint64 typeCategory = SelectedId(m_typeCategory);
         const qint64 desigCategory = SelectedId(m_desigCategory);
         const qint64 desigType = SelectedId(m_desigType);
-        const QString categories = QStringLiteral("Select CID, CategName from StaffCateg order by CID");
+        const QString categories =
+            QStringLiteral("Select CID, CategName from StaffCateg order by CID");
         FillList(db(), categories, {}, m_typeCategory, true, false);
         {
             const QSignalBlocker quiet(m_desigCategory);
@@ -215,7 +218,8 @@ void StaffBasicsScreen::refresh()
             selectId(m_desigType, desigType);
         for (int p = 0; p < 4; ++p)
             if (m_loaded[p] == 0)
-                m_ids[p]->setText(QString::number(m_service.proposedId(StaffBasicsService::Page(p))));
+                m_ids[p]->setText(
+                    QString::number(m_service.proposedId(StaffBasicsService::Page(p))));
     });
 }
 
@@ -224,10 +228,18 @@ void StaffBasicsScreen::clear()
     const int p = current();
     m_loaded[p] = 0;
     switch (p) {
-    case 0: m_categName->clear(); break;
-    case 1: m_dutyName->clear(); break;
-    case 2: m_typeName->clear(); break;
-    default: m_designation->clear(); break;
+    case 0:
+        m_categName->clear();
+        break;
+    case 1:
+        m_dutyName->clear();
+        break;
+    case 2:
+        m_typeName->clear();
+        break;
+    default:
+        m_designation->clear();
+        break;
     }
     guarded([&] { m_ids[p]->setText(QString::number(m_service.proposedId(current()))); });
 }
@@ -246,8 +258,12 @@ void StaffBasicsScreen::loadRow(int row)
     const QString name = model->value(row, 1).toString();
     guarded([&] {
         switch (p) {
-        case 0: m_categName->setText(name); break;
-        case 1: m_dutyName->setText(name); break;
+        case 0:
+            m_categName->setText(name);
+            break;
+        case 1:
+            m_dutyName->setText(name);
+            break;
         case 2:
             m_typeName->setText(name);
             selectId(m_typeCategory, model->value(row, 2).toLongLong());
@@ -271,8 +287,12 @@ void StaffBasicsScreen::save()
     qint64 id = m_loaded[p];
     const bool ok = guarded([&] {
         switch (p) {
-        case 0: problem = m_service.saveCategory(id, m_categName->text()); break;
-        case 1: problem = m_service.saveDutyType(id, m_dutyName->text()); break;
+        case 0:
+            problem = m_service.saveCategory(id, m_categName->text());
+            break;
+        case 1:
+            problem = m_service.saveDutyType(id, m_dutyName->text());
+            break;
         case 2:
             problem = m_service.saveStaffType(id, SelectedId(m_typeCategory), m_typeName->text());
             break;
@@ -328,7 +348,8 @@ void StaffBasicsScreen::print()
 {
     const StaffBasicsService::Page p = current();
     try {
-        auto pages = std::make_shared<const ReportPages>(PrepareStaffBasicsList(db(), session(), p));
+        auto pages =
+            std::make_shared<const ReportPages>(PrepareStaffBasicsList(db(), session(), p));
         QWidget* owner = parentWidget() ? parentWidget()->parentWidget() : nullptr;
         closeScreen();
         PreviewReport(pages, session().DefaultPrinterName, owner)->open();

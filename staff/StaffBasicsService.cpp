@@ -98,12 +98,13 @@ std::optional<Problem> StaffBasicsService::saveStaffType(qint64& loadedId, qint6
         return Problem::warning(QStringLiteral("Enter Staff Staff Type Name Please."),
                                 QStringLiteral("Staff Type"), QStringLiteral("TypeName"));
     if (cid <= 0)
-        return Problem::critical(QStringLiteral("Please enter staff category first to save any staff type."),
-                                 QStringLiteral("Category?"), QStringLiteral("TypeCategory"));
+        return Problem::critical(
+            QStringLiteral("Please enter staff category first to save any staff type."),
+            QStringLiteral("Category?"), QStringLiteral("TypeCategory"));
     if (loadedId > 0) {
-        QSqlQuery q = m_db.exec(
-            QStringLiteral("update StaffType set CID = ?, TypeName = ? where TypID = ?"),
-            {cid, name.trimmed(), loadedId});
+        QSqlQuery q =
+            m_db.exec(QStringLiteral("update StaffType set CID = ?, TypeName = ? where TypID = ?"),
+                      {cid, name.trimmed(), loadedId});
         if (updated(q))
             return std::nullopt;
     }
@@ -134,9 +135,9 @@ std::optional<Problem> StaffBasicsService::saveDesignation(qint64& loadedId, qin
         if (updated(q))
             return std::nullopt;
     }
-    loadedId = insertWithNextId(QStringLiteral("Designations"), QStringLiteral("DgID"),
-                                QStringLiteral("CID, TypID, Designation"),
-                                {cid, typId, name.trimmed()});
+    loadedId =
+        insertWithNextId(QStringLiteral("Designations"), QStringLiteral("DgID"),
+                         QStringLiteral("CID, TypID, Designation"), {cid, typId, name.trimmed()});
     return std::nullopt;
 }
 

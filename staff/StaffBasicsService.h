@@ -38,8 +38,8 @@ public:
     static QString printSql(Page page);
 
 private:
-    qint64 insertWithNextId(const QString& table, const QString& idColumn,
-                            const QString& columns, const QVariantList& values);
+    qint64 insertWithNextId(const QString& table, const QString& idColumn, const QString& columns,
+                            const QVariantList& values);
 
     Database& m_db;
     Session& m_session;

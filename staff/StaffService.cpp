@@ -183,12 +183,29 @@ void StaffService::checkAndDefault(StaffRecord& r)
 
 QVariantList StaffService::values(const StaffRecord& r) const
 {
-    return {StaffAccount,       r.empName,          r.fname,           r.cnic,
-            r.gender,           dateOrNull(r.dob),  r.contactNo1,      r.contactNo2,
-            r.academic,         r.prof,             r.specs,           r.address,
-            r.remarks,          r.bps,              idOrNull(r.dgId),  idOrNull(r.depId),
-            idOrNull(r.cid),    idOrNull(r.typId),  idOrNull(r.dtyId), r.isConsultant ? 1 : 0,
-            r.cFee,             dateOrNull(r.doh),  r.dutyRemarks};
+    return {StaffAccount,
+            r.empName,
+            r.fname,
+            r.cnic,
+            r.gender,
+            dateOrNull(r.dob),
+            r.contactNo1,
+            r.contactNo2,
+            r.academic,
+            r.prof,
+            r.specs,
+            r.address,
+            r.remarks,
+            r.bps,
+            idOrNull(r.dgId),
+            idOrNull(r.depId),
+            idOrNull(r.cid),
+            idOrNull(r.typId),
+            idOrNull(r.dtyId),
+            r.isConsultant ? 1 : 0,
+            r.cFee,
+            dateOrNull(r.doh),
+            r.dutyRemarks};
 }
 
 std::optional<Problem> StaffService::save(StaffRecord& record, bool isNew,
@@ -288,8 +305,9 @@ std::optional<Problem> StaffService::remove(qint64 eid)
 
 void StaffService::reactivate(qint64 eid)
 {
-    m_db.exec(QStringLiteral("update Staff set act = 1, DODep = null, DepartureRem = '' where EID = ?"),
-              {eid});
+    m_db.exec(
+        QStringLiteral("update Staff set act = 1, DODep = null, DepartureRem = '' where EID = ?"),
+        {eid});
 }
 
 void StaffService::deactivate(qint64 eid, const QDate& departure, const QString& remarks)
@@ -302,7 +320,8 @@ void StaffService::attach(qint64 eid, const QList<qint64>& depIds)
 {
     Transaction tx(m_db);
     for (qint64 dep : depIds) {
-        if (!QueryHasRows(m_db, QStringLiteral("select EID from DepReg where EID = ? and DepID = ?"),
+        if (!QueryHasRows(m_db,
+                          QStringLiteral("select EID from DepReg where EID = ? and DepID = ?"),
                           {eid, dep}))
             m_db.exec(QStringLiteral("insert into DepReg (EID, DepID) values (?, ?)"), {eid, dep});
     }
@@ -424,15 +443,15 @@ QString StaffService::savePictureToFolder(qint64 eid, PictureKind kind, const QS
     const QString name = safeFileName(q.value(1).toString());
     const QString id = QString::number(q.value(0).toLongLong());
     QDir base(folder.isEmpty() ? QDir::homePath() : folder);
-    const QString sub = kind == PictureKind::Photo ? QStringLiteral("StaffImages")
-                                                   : QStringLiteral("StaffCNIC");
-    const QString dirPath = base.filePath(sub + QLatin1Char('/') +
-                                          (id + QLatin1Char(' ') + name).trimmed());
-    const QString path = QDir(dirPath).filePath(
-        QStringLiteral("(") + id + QLatin1Char('-') + name + QStringLiteral(").jpg"));
+    const QString sub =
+        kind == PictureKind::Photo ? QStringLiteral("StaffImages") : QStringLiteral("StaffCNIC");
+    const QString dirPath =
+        base.filePath(sub + QLatin1Char('/') + (id + QLatin1Char(' ') + name).trimmed());
+    const QString path = QDir(dirPath).filePath(QStringLiteral("(") + id + QLatin1Char('-') + name +
+                                                QStringLiteral(").jpg"));
     QSaveFile out(path);
-    if (!QDir().mkpath(dirPath) || !out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() ||
-        !out.commit()) {
+    if (!QDir().mkpath(dirPath) || !out.open(QIODevice::WriteOnly) ||
+        out.write(bytes) != bytes.size() || !out.commit()) {
         if (error)
             *error = Problem::critical(out.errorString(), QStringLiteral("Picture"));
         return {};
@@ -507,9 +526,11 @@ QSize fittedPictureSize(const QSize& picture, const QSize& box)
     if (picture.isEmpty())
         return {};
     if (picture.width() > picture.height())
-        return {box.width(), qMax(1, qRound(double(box.width()) * picture.height() / picture.width()))};
+        return {box.width(),
+                qMax(1, qRound(double(box.width()) * picture.height() / picture.width()))};
     if (picture.height() > picture.width())
-        return {qMax(1, qRound(double(box.height()) * picture.width() / picture.height())), box.height()};
+        return {qMax(1, qRound(double(box.height()) * picture.width() / picture.height())),
+                box.height()};
     const int side = qMin(box.width(), box.height());
     return {side, side};
 }

@@ -112,8 +112,8 @@ void TestStaff::saveAppliesDefaultsAndReloads()
     QCOMPARE(back->cnic, QStringLiteral("00000-0000000-0"));
     QCOMPARE(back->contactNo1, QStringLiteral("00000"));
     QCOMPARE(back->contactNo2, QStringLiteral("00000"));
-    for (const QString& v : {back->academic, back->prof, back->specs, back->address, back->remarks,
-                             back->dutyRemarks})
+    for (const QString& v :
+         {back->academic, back->prof, back->specs, back->address, back->remarks, back->dutyRemarks})
         QCOMPARE(v, QStringLiteral("."));
     QCOMPARE(back->dob, QDate(1990, 1, 31));
     QCOMPARE(back->doh, QDate(2020, 2, 29));
@@ -138,14 +138,30 @@ void TestStaff::saveChecks_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("field");
-    QTest::newRow("name") << "name" << "Enter Employee Name Please." << "Name" << "EmpName";
-    QTest::newRow("father") << "father" << "Enter Employee Father Name Please." << "Father Name"
+    QTest::newRow("name") << "name"
+                          << "Enter Employee Name Please."
+                          << "Name"
+                          << "EmpName";
+    QTest::newRow("father") << "father"
+                            << "Enter Employee Father Name Please."
+                            << "Father Name"
                             << "Fname";
-    QTest::newRow("category") << "category" << "Add Catgory please." << "Category" << "Category";
-    QTest::newRow("type") << "type" << "Add Staff Type please." << "Staff Type" << "StaffType";
-    QTest::newRow("designation") << "designation" << "Add Staff Designation please."
-                                 << "Designation" << "Designation";
-    QTest::newRow("duty") << "duty" << "Add Duty Type please." << "Duty Type" << "DutyType";
+    QTest::newRow("category") << "category"
+                              << "Add Catgory please."
+                              << "Category"
+                              << "Category";
+    QTest::newRow("type") << "type"
+                          << "Add Staff Type please."
+                          << "Staff Type"
+                          << "StaffType";
+    QTest::newRow("designation") << "designation"
+                                 << "Add Staff Designation please."
+                                 << "Designation"
+                                 << "Designation";
+    QTest::newRow("duty") << "duty"
+                          << "Add Duty Type please."
+                          << "Duty Type"
+                          << "DutyType";
 }
 
 void TestStaff::saveChecks()
@@ -343,7 +359,8 @@ void TestStaff::deleteRefusedWhileReferenced_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("what");
-    QTest::newRow("payroll") << "insert into PayRoll (EID, Pay) values (:e, 30000)" << "payroll";
+    QTest::newRow("payroll") << "insert into PayRoll (EID, Pay) values (:e, 30000)"
+                             << "payroll";
     QTest::newRow("advance") << "insert into Advance (SNO, EID, Credit) values (1, :e, 5000)"
                              << "advances";
     QTest::newRow("ledger") << "insert into AccTransactions (AccTID, RefID, PerID, LOC, TrDate, DR)"
@@ -452,7 +469,8 @@ void TestStaff::pictureRoundTripsByteForByte()
     QVERIFY(!s.storePictureFile(eid, PictureKind(kind), file));
     QCOMPARE(s.picture(eid, PictureKind(kind)), bytes);
     const char* lengthColumn = kind == int(PictureKind::Photo) ? "FileLength" : "CNICFileLength";
-    QCOMPARE(t.db().scalar(QString("select %1 from StaffPic where EID = ?").arg(lengthColumn), {eid})
+    QCOMPARE(t.db()
+                 .scalar(QString("select %1 from StaffPic where EID = ?").arg(lengthColumn), {eid})
                  .toLongLong(),
              qint64(bytes.size()));
     // Replacing keeps one row and the new bytes.
@@ -534,13 +552,20 @@ void TestStaff::safeFileName_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("safe");
-    QTest::newRow("plain") << "Sara Malik" << "Sara Malik";
-    QTest::newRow("quote kept") << "Ali O'Brien" << "Ali O'Brien";
-    QTest::newRow("climbing") << "../../x" << "x";
-    QTest::newRow("separators") << "a/b\\c:d" << "a b c d";
-    QTest::newRow("dots only") << "..." << "";
-    QTest::newRow("reserved and control") << "A*B?\"C\"<D>|E\tF" << "A B C D E F";
-    QTest::newRow("inner dots") << "Dr. M.A. Khan" << "Dr. M.A. Khan";
+    QTest::newRow("plain") << "Sara Malik"
+                           << "Sara Malik";
+    QTest::newRow("quote kept") << "Ali O'Brien"
+                                << "Ali O'Brien";
+    QTest::newRow("climbing") << "../../x"
+                              << "x";
+    QTest::newRow("separators") << "a/b\\c:d"
+                                << "a b c d";
+    QTest::newRow("dots only") << "..."
+                               << "";
+    QTest::newRow("reserved and control") << "A*B?\"C\"<D>|E\tF"
+                                          << "A B C D E F";
+    QTest::newRow("inner dots") << "Dr. M.A. Khan"
+                                << "Dr. M.A. Khan";
 }
 
 void TestStaff::safeFileName()
@@ -580,19 +605,36 @@ void TestStaff::searchByEachFilter_data()
     QTest::addColumn<int>("dg");
     QTest::addColumn<QStringList>("found");
     const QStringList active{"Sara Malik", "Imran O'Hara", "Nadia Butt"};
-    QTest::newRow("no filter") << "" << "" << "" << 0 << 0 << 0 << active;
-    QTest::newRow("name part, any case") << "  mALIK " << "" << "" << 0 << 0 << 0
-                                         << QStringList{"Sara Malik"};
-    QTest::newRow("name with a quote") << "O'H" << "" << "" << 0 << 0 << 0
-                                       << QStringList{"Imran O'Hara"};
-    QTest::newRow("contact") << "" << "555" << "" << 0 << 0 << 0 << QStringList{"Nadia Butt"};
-    QTest::newRow("address") << "" << "" << "canal" << 0 << 0 << 0
-                             << QStringList{"Sara Malik", "Imran O'Hara"};
-    QTest::newRow("department") << "" << "" << "" << 2 << 0 << 0 << QStringList{"Imran O'Hara"};
-    QTest::newRow("category") << "" << "" << "" << 0 << 2 << 0 << QStringList{"Nadia Butt"};
-    QTest::newRow("designation") << "" << "" << "" << 0 << 0 << 2 << QStringList{"Imran O'Hara"};
-    QTest::newRow("combined") << "a" << "" << "canal" << 1 << 1 << 1 << QStringList{"Sara Malik"};
-    QTest::newRow("nothing matches") << "zzz" << "" << "" << 0 << 0 << 0 << QStringList{};
+    QTest::newRow("no filter") << ""
+                               << ""
+                               << "" << 0 << 0 << 0 << active;
+    QTest::newRow("name part, any case") << "  mALIK "
+                                         << ""
+                                         << "" << 0 << 0 << 0 << QStringList{"Sara Malik"};
+    QTest::newRow("name with a quote") << "O'H"
+                                       << ""
+                                       << "" << 0 << 0 << 0 << QStringList{"Imran O'Hara"};
+    QTest::newRow("contact") << ""
+                             << "555"
+                             << "" << 0 << 0 << 0 << QStringList{"Nadia Butt"};
+    QTest::newRow("address") << ""
+                             << ""
+                             << "canal" << 0 << 0 << 0 << QStringList{"Sara Malik", "Imran O'Hara"};
+    QTest::newRow("department") << ""
+                                << ""
+                                << "" << 2 << 0 << 0 << QStringList{"Imran O'Hara"};
+    QTest::newRow("category") << ""
+                              << ""
+                              << "" << 0 << 2 << 0 << QStringList{"Nadia Butt"};
+    QTest::newRow("designation") << ""
+                                 << ""
+                                 << "" << 0 << 0 << 2 << QStringList{"Imran O'Hara"};
+    QTest::newRow("combined") << "a"
+                              << ""
+                              << "canal" << 1 << 1 << 1 << QStringList{"Sara Malik"};
+    QTest::newRow("nothing matches") << "zzz"
+                                     << ""
+                                     << "" << 0 << 0 << 0 << QStringList{};
 }
 
 void TestStaff::searchByEachFilter()
@@ -691,12 +733,15 @@ void TestStaff::missingMastersInOrder()
     const Step steps[] = {
         {"insert into Departments (DepID, DepName) values (1, 'OPD')", "Enter Departments please.",
          "Departments", "Departments", 0},
-        {"insert into StaffCateg (CID, CategName) values (1, 'Medical')", "Enter StaffCateg please.",
-         "StaffCateg", "StaffBasics", 0},
+        {"insert into StaffCateg (CID, CategName) values (1, 'Medical')",
+         "Enter StaffCateg please.", "StaffCateg", "StaffBasics", 0},
         {"insert into DutyType (DtyID, DutyName) values (1, 'Morning')", "Enter DutyType please.",
          "Duty Type", "StaffBasics", 1},
-        {"insert into StaffType (TypID, CID, TypeName) values (1, 1, 'Doctors')", nullptr, nullptr,
-         {}, 0},
+        {"insert into StaffType (TypID, CID, TypeName) values (1, 1, 'Doctors')",
+         nullptr,
+         nullptr,
+         {},
+         0},
         {"insert into Designations (DgID, CID, TypID, Designation) values (1, 1, 1, 'MO')",
          "Enter Designations please.", "Designations", "StaffBasics", 3},
     };
@@ -733,13 +778,38 @@ void TestStaff::employeeInformationReport()
     QCOMPARE(pages.count(), 1);
     const ReportPage& page = pages.pages.first();
     const QStringList texts = page.texts();
-    for (const char* expected :
-         {"Employee Information", "Emp ID:", "Emp Name::", "Father Name:", "Gender:", "CNIC:",
-          "BPS:", "D.O. Birth:", "D.O.Hiring:", "Contact #1", "Contact #2", "Designation:",
-          "Department:", "Staff Category:", "Duty Type:", "Academic:", "Professional:",
-          "Specialization:", "D.O.Departure:", "Remarks:", "Dep Remarks:", "Is on Roll:",
-          "Address:", "Sara O'Malik", "12 April 1980", "1 July 2015", "31 May 2024", "No",
-          "Moved abroad", "Consultant", "Medicine", "City Care Hospital"})
+    for (const char* expected : {"Employee Information",
+                                 "Emp ID:",
+                                 "Emp Name::",
+                                 "Father Name:",
+                                 "Gender:",
+                                 "CNIC:",
+                                 "BPS:",
+                                 "D.O. Birth:",
+                                 "D.O.Hiring:",
+                                 "Contact #1",
+                                 "Contact #2",
+                                 "Designation:",
+                                 "Department:",
+                                 "Staff Category:",
+                                 "Duty Type:",
+                                 "Academic:",
+                                 "Professional:",
+                                 "Specialization:",
+                                 "D.O.Departure:",
+                                 "Remarks:",
+                                 "Dep Remarks:",
+                                 "Is on Roll:",
+                                 "Address:",
+                                 "Sara O'Malik",
+                                 "12 April 1980",
+                                 "1 July 2015",
+                                 "31 May 2024",
+                                 "No",
+                                 "Moved abroad",
+                                 "Consultant",
+                                 "Medicine",
+                                 "City Care Hospital"})
         QVERIFY2(texts.contains(QLatin1String(expected)), expected);
     QVERIFY(std::any_of(texts.begin(), texts.end(),
                         [](const QString& x) { return x.startsWith("Reporting Date : "); }));

@@ -1,9 +1,9 @@
+#include "ReportOutput.h"
 #include "Routines.h"
 #include "StaffBasicsService.h"
 #include "StaffFixture.h"
 #include "StaffReports.h"
 #include "TestDatabase.h"
-#include "ReportOutput.h"
 
 #include <QApplication>
 #include <QDir>
@@ -74,23 +74,29 @@ void TestStaffBasics::emptyNamesAreRefused_data()
     const int warning = int(Problem::Icon::Warning);
     const int critical = int(Problem::Icon::Critical);
     QTest::newRow("category") << 0 << qint64(0) << qint64(0) << "Enter Staff Category Name Please."
-                              << "Staff Categ" << "CategName" << warning;
+                              << "Staff Categ"
+                              << "CategName" << warning;
     QTest::newRow("duty type") << 1 << qint64(0) << qint64(0)
-                               << "Enter Staff Duty Type Name Please." << "Staff Duty Type"
+                               << "Enter Staff Duty Type Name Please."
+                               << "Staff Duty Type"
                                << "DutyName" << warning;
     QTest::newRow("staff type") << 2 << qint64(1) << qint64(0)
-                                << "Enter Staff Staff Type Name Please." << "Staff Type"
+                                << "Enter Staff Staff Type Name Please."
+                                << "Staff Type"
                                 << "TypeName" << warning;
     QTest::newRow("designation without category")
         << 3 << qint64(0) << qint64(1)
-        << "Please enter staff category first to save any designation." << "Category?"
+        << "Please enter staff category first to save any designation."
+        << "Category?"
         << "DesigCategory" << critical;
     QTest::newRow("designation without type")
         << 3 << qint64(1) << qint64(0) << "Please enter staff type first to save any designation."
-        << "CatStaff Type?" << "DesigType" << critical;
+        << "CatStaff Type?"
+        << "DesigType" << critical;
     QTest::newRow("designation without name")
         << 3 << qint64(1) << qint64(1) << "Enter Staff Designation Name Please."
-        << "Staff Designation" << "Designation" << warning;
+        << "Staff Designation"
+        << "Designation" << warning;
 }
 
 void TestStaffBasics::emptyNamesAreRefused()
@@ -107,10 +113,18 @@ void TestStaffBasics::emptyNamesAreRefused()
     qint64 id = 0;
     std::optional<Problem> p;
     switch (page) {
-    case 0: p = s.saveCategory(id, "  "); break;
-    case 1: p = s.saveDutyType(id, ""); break;
-    case 2: p = s.saveStaffType(id, cid, " "); break;
-    default: p = s.saveDesignation(id, cid, typId, ""); break;
+    case 0:
+        p = s.saveCategory(id, "  ");
+        break;
+    case 1:
+        p = s.saveDutyType(id, "");
+        break;
+    case 2:
+        p = s.saveStaffType(id, cid, " ");
+        break;
+    default:
+        p = s.saveDesignation(id, cid, typId, "");
+        break;
     }
     QVERIFY(p);
     QCOMPARE(p->text, text);
@@ -194,10 +208,19 @@ void TestStaffBasics::listReports_data()
 {
     QTest::addColumn<int>("page");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("categories") << 0 << QStringList{"Staff Categories", "ID", "Category Name", "Medical", "Office"};
-    QTest::newRow("duty types") << 1 << QStringList{"Duty Types", "ID", "Duty Type Name", "Morning", "Evening"};
-    QTest::newRow("staff types") << 2 << QStringList{"Staff Type", "ID", "Staff Type", "Category Name", "Doctors", "Clerical", "Office"};
-    QTest::newRow("designations") << 3 << QStringList{"DESIGNATIONS", "ID", "Staff Type", "Type Name", "Category Name", "Medical Officer", "Accountant", "Clerical"};
+    QTest::newRow("categories") << 0
+                                << QStringList{"Staff Categories", "ID", "Category Name", "Medical",
+                                               "Office"};
+    QTest::newRow("duty types") << 1
+                                << QStringList{"Duty Types", "ID", "Duty Type Name", "Morning",
+                                               "Evening"};
+    QTest::newRow("staff types") << 2 << QStringList{"Staff Type",    "ID",      "Staff Type",
+                                                     "Category Name", "Doctors", "Clerical",
+                                                     "Office"};
+    QTest::newRow("designations") << 3 << QStringList{"DESIGNATIONS",  "ID",
+                                                      "Staff Type",    "Type Name",
+                                                      "Category Name", "Medical Officer",
+                                                      "Accountant",    "Clerical"};
 }
 
 void TestStaffBasics::listReports()
@@ -220,7 +243,8 @@ void TestStaffBasics::listReports()
     QCOMPARE(texts.contains("City Care Hospital"), t.session().PrintReportHeading);
     if (!qEnvironmentVariableIsEmpty("WARDEX_SCREENSHOTS") && currentEngine() == Engine::SQLite) {
         QDir().mkpath("/tmp/staff-pdf");
-        SaveReportPdf(pages, "/tmp/staff-pdf/" + staffBasicsLayout(StaffBasicsService::Page(page)) + ".pdf");
+        SaveReportPdf(pages, "/tmp/staff-pdf/" + staffBasicsLayout(StaffBasicsService::Page(page)) +
+                                 ".pdf");
     }
 }
 

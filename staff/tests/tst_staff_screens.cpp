@@ -146,8 +146,8 @@ void TestStaffScreens::departedEmployeeIsReadOnlyUntilReactivated()
     QCOMPARE(service.load(r.eid)->departureRem, QStringLiteral("De-Activated"));
 
     s.loadEmployee(r.eid);
-    for (const char* name : {"Save", "Print", "PhotoLoad", "PhotoSave", "PhotoDelete",
-                             "CardLoad", "Attach", "AttachAll", "Detach", "DetachAll"})
+    for (const char* name : {"Save", "Print", "PhotoLoad", "PhotoSave", "PhotoDelete", "CardLoad",
+                             "Attach", "AttachAll", "Detach", "DetachAll"})
         QVERIFY2(!child<QPushButton>(&s, name)->isEnabled(), name);
     QVERIFY(child<QPushButton>(&s, "ChangeStatus")->isEnabled());
 
@@ -217,10 +217,9 @@ void TestStaffScreens::missingDepartmentsCloseTheScreen()
 {
     TestDatabase t;
     QStringList opened;
-    EmployeeRegistrationScreen s(t.db(), t.session(),
-                                 [&](QWidget*, const QString& id, int page) {
-                                     opened << id + "/" + QString::number(page);
-                                 });
+    EmployeeRegistrationScreen s(t.db(), t.session(), [&](QWidget*, const QString& id, int page) {
+        opened << id + "/" + QString::number(page);
+    });
     QVERIFY(!s.checkMasters());
     QCOMPARE(m_prompt.shown.size(), 1);
     QCOMPARE(m_prompt.shown[0].text, QStringLiteral("Enter Departments please."));
