@@ -5,6 +5,7 @@
 #include "Session.h"
 #include "SettingsFiles.h"
 #include "ShellScreens.h"
+#include "StaffScreens.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
     // Every module registers the screens it owns.
     wdx::ScreenRegistry screens;
     wdx::registerShellScreens(screens);
+    wdx::registerStaffScreens(screens);
 
     // The one connection of this workstation, opened by the Login command.
     std::unique_ptr<wdx::Database> connection;
