@@ -2,6 +2,9 @@
 
 #include "Database.h"
 
+#include <QSqlQuery>
+#include <QStringList>
+
 namespace wdx {
 
 namespace {
@@ -101,7 +104,14 @@ void PostgresDialect::prepareConnection(Database& db) const
 
 void PostgresDialect::maintain(Database& db) const
 {
-    db.exec(QStringLiteral("VACUUM (ANALYZE)"));
+    // The hospital's own tables only: a database-wide VACUUM also visits the system catalogs,
+    // which only a superuser may vacuum.
+    QStringList tables;
+    QSqlQuery q = db.exec(tablesQuery());
+    while (q.next())
+        tables.append(q.value(0).toString());
+    for (const QString& t : tables)
+        db.exec(QStringLiteral("VACUUM (ANALYZE) ") + t);
 }
 
 QString PostgresDialect::addDays(const QString& dateExpr, const QString& daysExpr) const

@@ -1,5 +1,6 @@
 #include "AccountSessions.h"
 #include "Ledger.h"
+#include "LedgerFixture.h"
 #include "Prompt.h"
 #include "Routines.h"
 #include "TestDatabase.h"
@@ -41,17 +42,6 @@ private:
 
 namespace {
 
-LedgerEntry pair(int loc, double amount, const QString& key = QStringLiteral("KEY1"))
-{
-    LedgerEntry e;
-    e.RNDT = key;
-    e.LOC = loc;
-    e.PRNo = QStringLiteral("202612-00001");
-    e.addPair(Account::Cash, Account::DoctorFee, amount, QStringLiteral("Cash debited"),
-              QStringLiteral("Fee credited"));
-    return e;
-}
-
 // A sale return: cash goes out, sales come back.
 LedgerEntry saleReturn(double amount)
 {
@@ -80,7 +70,7 @@ void TestLedger::pairCarriesPeriodSessionAndKey()
 {
     TestDatabase t;
     Ledger ledger(t.db(), t.session());
-    const QList<qint64> ids = ledger.post(pair(Loc::Reception, 250.0));
+    const QList<qint64> ids = ledger.post(cashPair(Loc::Reception, 250.0));
     QCOMPARE(ids.size(), 2);
     QSqlQuery q = t.db().exec("select AccTID, RefID, DR, CR, Acc_pID, SnID, RNDT, LOC, UID, PRNo "
                               "from AccTransactions order by TrID");
@@ -98,7 +88,7 @@ void TestLedger::pairCarriesPeriodSessionAndKey()
     QCOMPARE(q.value(0).toInt(), Account::DoctorFee);
     QCOMPARE(q.value(3).toDouble(), 250.0);
     // Rows outside the counters carry no session.
-    ledger.post(pair(Loc::Voucher, 10.0, "KEY2"));
+    ledger.post(cashPair(Loc::Voucher, 10.0, "KEY2"));
     QCOMPARE(t.db().scalar("select max(SnID) from AccTransactions where RNDT = 'KEY2'").toInt(), 0);
 }
 
@@ -134,7 +124,7 @@ void TestLedger::entryIsWrittenWholeOrNotAtAll()
     Ledger(t.db(), t.session()).post(e);
     QCOMPARE(CountRecords(t.db(), "AccTransactions", ""), qint64(2));
     // A failing row (an account that does not exist) takes the whole entry with it.
-    LedgerEntry bad = pair(Loc::Reception, 5.0, "BAD");
+    LedgerEntry bad = cashPair(Loc::Reception, 5.0, "BAD");
     bad.lines[1].AccTID = 999999;
     {
         Transaction document(t.db());
@@ -155,12 +145,12 @@ void TestLedger::postingLandsInTheSessionOpenNow()
     otherSession.MainConnection = other.get();
     // This workstation loaded its screen while session 1 was open...
     t.session().ActiveSessionId = {1, 1, 1, 1};
-    Ledger(t.db(), t.session()).post(pair(Loc::Reception, 100.0, "A"));
+    Ledger(t.db(), t.session()).post(cashPair(Loc::Reception, 100.0, "A"));
     // ...another workstation closes it...
     AccountSessions closer(*other, otherSession);
     QVERIFY(!closer.closeAndStartNew({1, 1, 100.0, "100", "Dep", "Rec"}).has_value());
     // ...and the next posting here goes to session 2, whatever this screen remembered.
-    Ledger(t.db(), t.session()).post(pair(Loc::Reception, 40.0, "B"));
+    Ledger(t.db(), t.session()).post(cashPair(Loc::Reception, 40.0, "B"));
     QCOMPARE(t.db().scalar("select min(SnID) from AccTransactions where RNDT = 'B'").toInt(), 2);
     AccountSessions s(t.db(), t.session());
     QCOMPARE(s.sessionCash(1, 1), 100.0);
@@ -183,7 +173,7 @@ void TestLedger::sessionCash()
     QFETCH(double, expected);
     TestDatabase t;
     Ledger ledger(t.db(), t.session());
-    ledger.post(pair(Loc::Reception, 10.6, "R"));
+    ledger.post(cashPair(Loc::Reception, 10.6, "R"));
     LedgerEntry advance;
     advance.RNDT = "ADV";
     advance.LOC = Loc::AdmissionAdvance;
@@ -195,8 +185,8 @@ void TestLedger::sessionCash()
     settle.LOC = Loc::AdmissionCharges;
     settle.addPair(Account::AdmissionAdvances, Account::BedCharges, 250.0, "Bed", "Bed");
     ledger.post(settle);
-    ledger.post(pair(Loc::LabTests, 50.0, "L1"));
-    ledger.post(pair(Loc::LabExtraCharges, 25.0, "L2"));
+    ledger.post(cashPair(Loc::LabTests, 50.0, "L1"));
+    ledger.post(cashPair(Loc::LabExtraCharges, 25.0, "L2"));
     ledger.post(saleReturn(20.0));
     AccountSessions s(t.db(), t.session());
     QCOMPARE(s.sessionCash(section, 1), expected);
@@ -226,7 +216,7 @@ void TestLedger::closeChecks()
     QFETCH(QString, message);
     TestDatabase t;
     if (cash > 0)
-        Ledger(t.db(), t.session()).post(pair(Loc::Reception, cash));
+        Ledger(t.db(), t.session()).post(cashPair(Loc::Reception, cash));
     AccountSessions s(t.db(), t.session());
     const auto problem = s.closeAndStartNew({1, 1, cash, received, depositor, receiver});
     QVERIFY(problem.has_value());
@@ -237,7 +227,7 @@ void TestLedger::closeChecks()
 void TestLedger::closingStartsTheNextSession()
 {
     TestDatabase t;
-    Ledger(t.db(), t.session()).post(pair(Loc::Reception, 10.6));
+    Ledger(t.db(), t.session()).post(cashPair(Loc::Reception, 10.6));
     AccountSessions s(t.db(), t.session());
     // 10.6 is shown as 11, and 11 counted is accepted.
     QVERIFY(!s.closeAndStartNew({1, 1, 10.6, "11", " Amina ", "Bilal"}).has_value());
@@ -255,7 +245,7 @@ void TestLedger::closingStartsTheNextSession()
 void TestLedger::twoWorkstationsCloseTheSameSession()
 {
     TestDatabase t;
-    Ledger(t.db(), t.session()).post(pair(Loc::Reception, 50.0));
+    Ledger(t.db(), t.session()).post(cashPair(Loc::Reception, 50.0));
     auto other = t.openAnother();
     Session otherSession = t.session();
     otherSession.MainConnection = other.get();
@@ -273,9 +263,9 @@ void TestLedger::twoWorkstationsCloseTheSameSession()
 void TestLedger::lateCashBlocksTheClose()
 {
     TestDatabase t;
-    Ledger(t.db(), t.session()).post(pair(Loc::Reception, 50.0, "A"));
+    Ledger(t.db(), t.session()).post(cashPair(Loc::Reception, 50.0, "A"));
     // Cash that arrives after the screen showed 50 is not silently left in a closed session.
-    Ledger(t.db(), t.session()).post(pair(Loc::Reception, 30.0, "B"));
+    Ledger(t.db(), t.session()).post(cashPair(Loc::Reception, 30.0, "B"));
     AccountSessions s(t.db(), t.session());
     const auto problem = s.closeAndStartNew({1, 1, 50.0, "50", "D", "R"});
     QVERIFY(problem.has_value());
@@ -286,8 +276,8 @@ void TestLedger::neutraliseZeroesTheRows()
 {
     TestDatabase t;
     Ledger ledger(t.db(), t.session());
-    ledger.post(pair(Loc::Reception, 80.0));
-    ledger.post(pair(Loc::LabTests, 20.0, "LAB"));
+    ledger.post(cashPair(Loc::Reception, 80.0));
+    ledger.post(cashPair(Loc::LabTests, 20.0, "LAB"));
     const int n = ledger.neutralise("Transaction Deleted while updating Receiption Record",
                                     "LOC = ? and PRNo = ?", {Loc::Reception, "202612-00001"});
     QCOMPARE(n, 2);

@@ -1,5 +1,6 @@
 #include "AccountSessions.h"
 #include "Ledger.h"
+#include "LedgerFixture.h"
 #include "Prompt.h"
 #include "Report.h"
 #include "ReportOutput.h"
@@ -31,22 +32,10 @@ private:
     ScriptedPrompt m_prompt;
 };
 
-namespace {
-LedgerEntry pair(int loc, double amount, const QString& key = QStringLiteral("KEY1"))
-{
-    LedgerEntry e;
-    e.RNDT = key;
-    e.LOC = loc;
-    e.addPair(Account::Cash, Account::DoctorFee, amount, QStringLiteral("Cash debited"),
-              QStringLiteral("Fee credited"));
-    return e;
-}
-} // namespace
-
 void TestSessions::sessionsScreenClosesASession()
 {
     TestDatabase t;
-    Ledger(t.db(), t.session()).post(pair(Loc::Sale, 120.0));
+    Ledger(t.db(), t.session()).post(cashPair(Loc::Sale, 120.0));
     SessionsScreen screen(t.db(), t.session());
     QWidget* pharmacy = screen.tabs()->widget(3);
     QCOMPARE(screen.findChild<QLineEdit*>("cash4")->text(), QString("120"));
@@ -79,7 +68,7 @@ void TestSessions::sessionReportListsEverySession()
     t.session().HospitalPhone = "042-111 222";
     AccountSessions s(t.db(), t.session());
     for (int i = 0; i < 3; ++i) {
-        Ledger(t.db(), t.session()).post(pair(Loc::Reception, 1500.0 + i * 250, QString("K%1").arg(i)));
+        Ledger(t.db(), t.session()).post(cashPair(Loc::Reception, 1500.0 + i * 250, QString("K%1").arg(i)));
         QVERIFY(!s.closeAndStartNew({1, i + 1, 1500.0 + i * 250, QString::number(1500 + i * 250),
                                      "Depositor " + QString::number(i), "Receiver"}).has_value());
     }
