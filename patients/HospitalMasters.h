@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ListQuery.h"
 #include "Problem.h"
 
 #include <QString>
@@ -16,12 +17,6 @@ struct Session;
 namespace MasterRights {
 inline constexpr int Section = 11;
 }
-
-// A query with its bound values, as the screens fill grids and the reports print it.
-struct ListQuery {
-    QString sql;
-    QVariantList params;
-};
 
 // ---------------------------------------------------------------------------------------------
 
