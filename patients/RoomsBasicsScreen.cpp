@@ -206,7 +206,7 @@ void RoomsBasicsScreen::fillRooms()
 {
     const ListQuery q = RoomsService::roomsQuery();
     FillGrid(db(), q.sql, q.params, m_roomsGrid);
-    setColumnTwips(m_roomsGrid, {0, 2270, 720, 2200, 900});
+    setColumnTwips(m_roomsGrid, {0, 2270, 960, 2200, 900});
 }
 
 void RoomsBasicsScreen::fillBeds()

@@ -14,6 +14,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -99,6 +101,24 @@ void addCharges(TestDatabase& t)
         QVERIFY(!sub.save(i, 0));
 }
 
+
+// The hospital's logo where reports look for it: a blue square with a white cross.
+void placeLogo(const Session& s)
+{
+    QImage logo(220, 220, QImage::Format_RGB32);
+    logo.fill(Qt::white);
+    QPainter p(&logo);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(0x1f, 0x5f, 0x9f));
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(QRectF(0, 0, 220, 220), 34, 34);
+    p.setBrush(Qt::white);
+    p.drawRect(85, 30, 50, 160);
+    p.drawRect(30, 85, 160, 50);
+    p.end();
+    QDir().mkpath(s.SettingsPath + "Mono");
+    logo.save(s.SettingsPath + "Mono/WDXMonoB.jpg", "JPG", 92);
+}
 } // namespace
 
 void TestAccountsMasters::registrationCoversTheThreeScreens()
@@ -417,6 +437,7 @@ void TestAccountsMasters::chargesReports()
     t.session().HospitalName = QStringLiteral("Green Valley General Hospital");
     t.session().HospitalAddress = QStringLiteral("14 Canal Road, Model Town, Lahore");
     t.session().HospitalPhone = QStringLiteral("Phone: 042-35761234");
+    placeLogo(t.session());
     ChargeItemsService s(t.db(), t.session(), ChargeList(list));
     Report r = s.report(account);
     const ListQuery q = s.reportQuery(account);
@@ -424,6 +445,7 @@ void TestAccountsMasters::chargesReports()
     const ReportPage& page = pages.pages.first();
     QCOMPARE(page.find("Label3")->text, QStringLiteral("GENERAL EXPENSES"));
     QTEST(page.find("LabelHead")->text, "heading");
+    QVERIFY(!page.find("image1")->image.isNull());
     QVERIFY(page.find("Label4")->text.startsWith("Date: "));
     QCOMPARE(page.texts(BandKind::ColumnHeadings), QStringList({"Code", "AccID", "Name", "Charges"}));
     QTEST(page.detailRows(), "rows");

@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -111,6 +113,24 @@ QString nameOf(Database& db, const QString& table, const QString& field, const Q
     return LookupValue(db, table, field, key + QStringLiteral(" = ?"), {id}).toString();
 }
 
+
+// The hospital's logo where reports look for it: a blue square with a white cross.
+void placeLogo(const Session& s)
+{
+    QImage logo(220, 220, QImage::Format_RGB32);
+    logo.fill(Qt::white);
+    QPainter p(&logo);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(0x1f, 0x5f, 0x9f));
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(QRectF(0, 0, 220, 220), 34, 34);
+    p.setBrush(Qt::white);
+    p.drawRect(85, 30, 50, 160);
+    p.drawRect(30, 85, 160, 50);
+    p.end();
+    QDir().mkpath(s.SettingsPath + "Mono");
+    logo.save(s.SettingsPath + "Mono/WDXMonoB.jpg", "JPG", 92);
+}
 } // namespace
 
 void TestPatientsMasters::registrationCoversTheThreeScreens()
@@ -473,6 +493,10 @@ void TestPatientsMasters::listReports_data()
     QTest::newRow("beds") << "rptBeds" << "BEDS LIST"
                           << QStringList{"Room Name", "Room Type", "Bed ID", "Bed Reference Name"}
                           << "Room A - window" << 4;
+    // Each column shows what its heading says, whatever the order of the query's columns.
+    QTest::newRow("beds: room under its heading") << "rptBeds" << "BEDS LIST"
+                          << QStringList{"Room Name", "Room Type", "Bed ID", "Bed Reference Name"}
+                          << "first:Room A" << 4;
 }
 
 void TestPatientsMasters::listReports()
@@ -483,6 +507,7 @@ void TestPatientsMasters::listReports()
     t.session().HospitalName = QStringLiteral("Green Valley General Hospital");
     t.session().HospitalAddress = QStringLiteral("14 Canal Road, Model Town, Lahore");
     t.session().HospitalPhone = QStringLiteral("Phone: 042-35761234");
+    placeLogo(t.session());
     const ListQuery q = layout == "rptDepartments" ? DepartmentsService::listQuery()
                         : layout == "rptRoomTypes" ? RoomsService::typesQuery()
                         : layout == "rptRooms"     ? RoomsService::roomsReportQuery()
@@ -494,10 +519,15 @@ void TestPatientsMasters::listReports()
     QTEST(page.find("Label3")->text, "title");
     QVERIFY(page.find("Label4")->text.startsWith("Reporting Date : "));
     QCOMPARE(page.find("Lbsc")->text, t.session().HospitalName);
+    QVERIFY(!page.find("image1")->image.isNull());
     QTEST(page.texts(BandKind::ColumnHeadings), "headings");
     QTEST(page.detailRows(), "rows");
     QFETCH(QString, sample);
-    QVERIFY2(page.texts(BandKind::Detail).contains(sample), qPrintable(page.texts(BandKind::Detail).join('|')));
+    const QStringList detail = page.texts(BandKind::Detail);
+    if (sample.startsWith("first:"))
+        QCOMPARE(detail.first(), sample.mid(6));
+    else
+        QVERIFY2(detail.contains(sample), qPrintable(detail.join('|')));
     QCOMPARE(page.find("PageNo")->text, QStringLiteral("Page 1 / 1"));
 
     const QString dir = qEnvironmentVariable("WARDEX_MASTERS_PDF");
