@@ -21,6 +21,13 @@ bool isUniqueError(const QSqlError& err)
     return code == QLatin1String("23505") || code == QLatin1String("2067") ||
            code == QLatin1String("1555") || text.contains(QLatin1String("UNIQUE constraint failed"));
 }
+
+bool isForeignKeyError(const QSqlError& err)
+{
+    const QString code = err.nativeErrorCode();
+    return code == QLatin1String("23503") || code == QLatin1String("787") ||
+           err.databaseText().contains(QLatin1String("FOREIGN KEY constraint failed"));
+}
 } // namespace
 
 QString ConnectionSpec::describe() const
@@ -100,6 +107,7 @@ void Database::throwError(const QSqlError& err, const QString& sql)
         text = err.text().trimmed();
     DbError e(text, sql);
     e.setUniqueViolation(isUniqueError(err));
+    e.setForeignKeyViolation(isForeignKeyError(err));
     throw e;
 }
 

@@ -35,11 +35,15 @@ public:
     // SQLSTATE 23505 / SQLite constraint: a unique key was violated.
     bool isUniqueViolation() const { return m_unique; }
     void setUniqueViolation(bool u) { m_unique = u; }
+    // SQLSTATE 23503 / SQLite foreign key constraint: a row other rows still refer to.
+    bool isForeignKeyViolation() const { return m_foreignKey; }
+    void setForeignKeyViolation(bool f) { m_foreignKey = f; }
 
 private:
     QString m_text;
     QString m_sql;
     bool m_unique = false;
+    bool m_foreignKey = false;
 };
 
 class Dialect;

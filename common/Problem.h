@@ -20,6 +20,12 @@ struct Problem {
     {
         return {std::move(text), std::move(title), Icon::Warning, std::move(field)};
     }
+    // A command run without its right (the buttons are disabled too, but shortcuts and other
+    // workstations' menus are not to be trusted).
+    static Problem permissionDenied()
+    {
+        return critical(QStringLiteral("Permission not granted."), QStringLiteral("User Rights"));
+    }
     static Problem information(QString text, QString title, QString field = {})
     {
         return {std::move(text), std::move(title), Icon::Information, std::move(field)};

@@ -8,6 +8,9 @@
 #include <QComboBox>
 #include <QBoxLayout>
 #include <QEvent>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QTableView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -32,6 +35,39 @@ void placeCentred(QWidget* screen, QWidget* panel, int maxWidth)
     columns->addStretch(1);
     rows->addLayout(columns);
     rows->addStretch();
+}
+
+void setupListGrid(QTableView* grid)
+{
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setAlternatingRowColors(true);
+    grid->verticalHeader()->setVisible(false);
+    grid->verticalHeader()->setDefaultSectionSize(22);
+    grid->horizontalHeader()->setHighlightSections(false);
+    grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    grid->horizontalHeader()->setStretchLastSection(true);
+}
+
+void setColumnTwips(QTableView* grid, const QList<int>& twips)
+{
+    for (int i = 0; i < twips.size(); ++i) {
+        grid->setColumnHidden(i + 1, twips[i] == 0);
+        if (twips[i] > 0)
+            grid->setColumnWidth(i + 1, twips[i] / 15);
+    }
+}
+
+int selectedRow(const QTableView* grid)
+{
+    const QItemSelectionModel* sel = grid->selectionModel();
+    if (!sel)
+        return -1;
+    const QModelIndexList rows = sel->selectedRows();
+    if (!rows.isEmpty())
+        return rows.first().row();
+    return sel->currentIndex().isValid() ? sel->currentIndex().row() : -1;
 }
 
 void Screen::closeScreen()

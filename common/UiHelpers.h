@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QMdiSubWindow;
+class QTableView;
 
 namespace wdx {
 
@@ -20,6 +21,14 @@ void applyFormBehaviour(QWidget* form);
 
 // Lays the panel out centred at the top of the screen, at most maxWidth pixels wide.
 void placeCentred(QWidget* screen, QWidget* panel, int maxWidth);
+
+// A read-only list grid filled by FillGrid: whole rows selected one at a time, shaded rows.
+void setupListGrid(QTableView* grid);
+// Widths of the query's columns (the hidden serial column not counted) given in twips, as the
+// original layouts measured them; 0 hides the column.
+void setColumnTwips(QTableView* grid, const QList<int>& twips);
+// The row of the grid's current selection, -1 when none.
+int selectedRow(const QTableView* grid);
 
 // The parent every screen has: its database and session, and "Close" closing the child window
 // that hosts it.
