@@ -1,5 +1,7 @@
+#include "AccountsScreens.h"
 #include "Database.h"
 #include "MainWindow.h"
+#include "PatientsScreens.h"
 #include "Schema.h"
 #include "ScreenRegistry.h"
 #include "Session.h"
@@ -30,6 +32,8 @@ int main(int argc, char** argv)
     wdx::ScreenRegistry screens;
     wdx::registerShellScreens(screens);
     wdx::registerStaffScreens(screens);
+    wdx::registerAccountsScreens(screens);
+    wdx::registerPatientsScreens(screens);
 
     // The one connection of this workstation, opened by the Login command.
     std::unique_ptr<wdx::Database> connection;
