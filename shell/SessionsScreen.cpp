@@ -191,7 +191,7 @@ void SessionsScreen::loadSection(int section)
              {section}, t.grid);
     const int widths[] = {40, 0, 61, 52, 59, 52, 53, 100, 100, 43, 49, 37};
     for (int c = 0; c < 12; ++c) {
-        t.grid->setColumnWidth(c + 1, std::max(widths[c], 60));
+        t.grid->setColumnWidth(c + 1, std::max(widths[c], 85));
         t.grid->setColumnHidden(c + 1, widths[c] == 0);
     }
     t.grid->horizontalHeader()->setStretchLastSection(true);

@@ -82,8 +82,15 @@ void TestSessions::sessionReportListsEverySession()
     QCOMPARE(page.texts(std::nullopt, "Function1"), QStringList{"5,250"});
     QVERIFY(page.texts(BandKind::Detail).contains("Depositor 2"));
     const QString out = qEnvironmentVariable("WARDEX_SCREENSHOTS");
-    if (!out.isEmpty())
+    if (!out.isEmpty()) {
         SaveReportPdf(pages, out + "/session-report.pdf");
+        Ledger(t.db(), t.session()).post(cashPair(Loc::Reception, 860.0, "OPEN"));
+        SessionsScreen screen(t.db(), t.session());
+        screen.resize(1200, 640);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        screen.grab().save(out + "/sessions.png");
+    }
 }
 
 WARDEX_TEST_MAIN(TestSessions)

@@ -95,6 +95,13 @@ void TestShell::userWithoutViewFlags()
     QCOMPARE(visible, (QStringList{"M1", "|", "M19"}));
     for (const Command& c : mainScreenButtons())
         QCOMPARE(f.window.mainScreen()->button(c.caption)->isEnabled(), c.caption == "Close");
+    const QString out = qEnvironmentVariable("WARDEX_SCREENSHOTS");
+    if (!out.isEmpty()) {
+        f.window.resize(1100, 700);
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        f.window.grab().save(out + "/main-window-no-rights.png");
+    }
 }
 
 void TestShell::toolbarReportsFollowsSection9Or2_data()
