@@ -71,6 +71,9 @@ void TestSchema::tableHasColumns_data()
         {"AccSessions", "SNID SecID SecName StDate StTime ClDate ClTime DepName RecName Cash "
                         "CashRec Act UID"},
         {"DefaultPrinter", "SNO PrinterName Def UID"},
+        // Users and their rights
+        {"Users", "UID Name Address CONTACT PW act SeePat"},
+        {"UsrRight", "UID Sect Rvw RSav REDT Rdlt RRPt RA RB RC RD RE RF RG RH RI RJ RK RL RM RN"},
         {"General", "SNO Dat Details A1 A2 B2 C1 CompN PRNO"},
         {"GenSummary", "ID Dat Details NBR A1 A2 B2 C2 D2 Amount UID FlagID"},
         // Patients and reception, admission, master data, prescriptions
