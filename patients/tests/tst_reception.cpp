@@ -1,10 +1,14 @@
+#include "Config.h"
 #include "Ledger.h"
 #include "ReceptionFixture.h"
+#include "ReceptionPrint.h"
 #include "RegistrationDesk.h"
+#include "ReportOutput.h"
 #include "Routines.h"
 #include "TestDatabase.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QSqlQuery>
 #include <QTest>
 #include <atomic>
@@ -46,6 +50,9 @@ private slots:
     void deleteKeepsNoOrphans();
     void twoWorkstationsWithTheSameProposal();
     void twoWorkstationsSavingAtOnce();
+    void printouts_data();
+    void printouts();
+    void statementHeadingBlocks();
 
 private:
     Database& db() { return m_tdb->db(); }
@@ -553,6 +560,128 @@ void TestReception::twoWorkstationsSavingAtOnce()
     QCOMPARE(
         db().scalar(QStringLiteral("select sum(DR) - sum(CR) from AccTransactions")).toDouble(),
         0.0);
+}
+
+void TestReception::printouts_data()
+{
+    QTest::addColumn<int>("kind"); // 0 slip, 1 normal receipt, 2 small receipt, 3 statement
+    QTest::addColumn<bool>("doctorBlock");
+    QTest::newRow("prescription slip") << 0 << true;
+    QTest::newRow("slip without doctor") << 0 << false;
+    QTest::newRow("receipt normal") << 1 << true;
+    QTest::newRow("receipt small") << 2 << false;
+    QTest::newRow("account statement") << 3 << true;
+}
+
+// Yesterday's registration is printed like any other; the layouts get the patient's values.
+// With WARDEX_PDF_DIR set the printouts are also written there as PDFs to look at.
+void TestReception::printouts()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, doctorBlock);
+    Session& s = m_tdb->session();
+    s.HospitalName = QStringLiteral("City Care Hospital & Research Centre");
+    s.HospitalAddress = QStringLiteral("21-B Jail Road, Lahore");
+    s.HospitalPhone = QStringLiteral("Ph: 042-35761234, 042-35761235");
+    s.PrintPrescriptionHeading = true;
+    Config::setInfo(db(), 5, Config::InfoColumn::CHK, doctorBlock ? 1 : 0);
+    const char* lines[] = {"OPD: 9 am to 2 pm",    "Evening clinic: 5 pm to 9 pm",
+                           "Emergency 24 hours",   "Laboratory",
+                           "Open round the clock", "Reports within 24 hours"};
+    for (int sno = 5; sno <= 10; ++sno)
+        Config::setInfo(db(), sno, Config::InfoColumn::Valu, QString::fromLatin1(lines[sno - 5]));
+    Config::setInfo(db(), 8, Config::InfoColumn::CHK, 1);
+    RegistrationDesk desk(db(), s);
+    RegistrationFields f =
+        ReceptionFixture::form(desk.ClearAll(), QStringLiteral("Fatima Noor"), 1, m_fx->paid);
+    f.date = QDate::currentDate().addDays(-1);
+    f.weight = QStringLiteral("58 kg");
+    f.bp = QStringLiteral("120/80");
+    f.refBy = QStringLiteral("Dr. Tariq (Family Clinic)");
+    desk.LoadAccount(0);
+    desk.chooseConsultant(m_fx->paid);
+    QVERIFY(!desk.setDiscount(2, 100));
+    QVERIFY(!desk.save(f));
+    db().exec(QStringLiteral("update PHistory set History = ?, Medicine = ?"),
+              {QStringLiteral("Fever for 3 days, sore throat.\nNo known allergies."),
+               QStringLiteral("1. Tab. Paracetamol 500 mg  1+1+1  x 5 days\n2. Syp. Amoxil 250 mg "
+                              " 1 tsp thrice daily x 7 days\n3. Warm saline gargles")});
+    RegistrationFields shown;
+    QVERIFY(desk.LoadRecord(desk.shownSerial(), shown));
+    QVERIFY(desk.isOld());
+
+    std::optional<ReceptionPrintout> p;
+    switch (kind) {
+    case 0:
+        p = prescriptionSlip(db(), s, desk.shownSerial(), f.eid);
+        break;
+    case 1:
+        p = feeReceipt(db(), s, desk.shownSerial(), false, QStringLiteral("General Ward / Bed 4"));
+        break;
+    case 2:
+        p = feeReceipt(db(), s, desk.shownSerial(), true, QStringLiteral(" "));
+        break;
+    default:
+        p = accountStatement(db(), s, f.PRNO, QStringLiteral(" "));
+        break;
+    }
+    QVERIFY(p);
+    const ReportPages pages =
+        PrepareReport(p->report, p->sql, p->params, p->withHeading, p->withHeading, s);
+    QCOMPARE(pages.count(), 1);
+    const QStringList texts = pages.pages.first().texts();
+    QVERIFY(texts.contains(QStringLiteral("Fatima Noor")));
+    QVERIFY(texts.contains(QStringLiteral("City Care Hospital & Research Centre")));
+    if (kind != 2)
+        QVERIFY2(texts.contains(f.PRNO), qPrintable(texts.join(QLatin1Char('|'))));
+    if (kind == 0) {
+        QCOMPARE(pages.pages.first().find(QStringLiteral("Shape6")) != nullptr, doctorBlock);
+        QCOMPARE(texts.contains(QStringLiteral("Dr. Amina Qureshi")), true);
+        QVERIFY(texts.contains(QStringLiteral("120/80 (B+ive)")));
+    }
+    if (kind == 1 || kind == 2) {
+        // The fee lines of this workstation, and their total after the discount.
+        QVERIFY(texts.contains(QStringLiteral("Doctor Fee")));
+        QVERIFY(texts.contains(QStringLiteral("550.00")));
+    }
+    if (kind == 3) {
+        QVERIFY(texts.contains(QStringLiteral("0"))); // balance: everything was received
+        QVERIFY(texts.contains(QStringLiteral("650.00")));
+        QVERIFY(texts.contains(QStringLiteral("100.00")));
+    }
+    const QString dir = qEnvironmentVariable("WARDEX_PDF_DIR");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        QString file = QString::fromLatin1(QTest::currentDataTag())
+                           .replace(QLatin1Char(' '), QLatin1Char('-'));
+        SaveReportPdf(pages, dir + QLatin1Char('/') + file + QLatin1Char('-') +
+                                 engineName(m_tdb->engine()) + QStringLiteral(".pdf"));
+    }
+}
+
+void TestReception::statementHeadingBlocks()
+{
+    // Info rows 5 and 8 each switch a block of three heading lines; with both off the frame goes.
+    RegistrationDesk desk(db(), m_tdb->session());
+    const QString pr = saveNew(desk, m_fx->paid);
+    for (int sno = 5; sno <= 10; ++sno)
+        Config::setInfo(db(), sno, Config::InfoColumn::Valu, QStringLiteral("Line %1").arg(sno));
+    auto render = [&](int chk5, int chk8) {
+        Config::setInfo(db(), 5, Config::InfoColumn::CHK, chk5);
+        Config::setInfo(db(), 8, Config::InfoColumn::CHK, chk8);
+        auto p = accountStatement(db(), m_tdb->session(), pr, QStringLiteral(" "));
+        return PrepareReport(p->report, p->sql, p->params, false, false, m_tdb->session());
+    };
+    ReportPages both = render(1, 1);
+    QVERIFY(both.pages.first().texts().contains(QStringLiteral("Line 6")));
+    QVERIFY(both.pages.first().texts().contains(QStringLiteral("Line 10")));
+    ReportPages second = render(0, 1);
+    QVERIFY(!second.pages.first().texts().contains(QStringLiteral("Line 6")));
+    QVERIFY(second.pages.first().find(QStringLiteral("Shape2")));
+    ReportPages none = render(0, 0);
+    QVERIFY(!none.pages.first().find(QStringLiteral("Shape2")));
+    QVERIFY(!none.pages.first().find(QStringLiteral("line32")));
+    QVERIFY(!accountStatement(db(), m_tdb->session(), QStringLiteral("209901-00001"), {}));
 }
 
 WARDEX_TEST_MAIN(TestReception)
