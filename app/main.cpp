@@ -4,6 +4,7 @@
 #include "ScreenRegistry.h"
 #include "Session.h"
 #include "SettingsFiles.h"
+#include "PatientRecordsScreens.h"
 #include "ShellScreens.h"
 
 #include <QApplication>
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
     // Every module registers the screens it owns.
     wdx::ScreenRegistry screens;
     wdx::registerShellScreens(screens);
+    wdx::registerReceptionScreens(screens);
 
     // The one connection of this workstation, opened by the Login command.
     std::unique_ptr<wdx::Database> connection;

@@ -1,5 +1,7 @@
 #include "PatientsSchema.h"
 
+#include "Database.h"
+
 namespace wdx {
 
 namespace {
@@ -31,6 +33,39 @@ QString codeList(const QString& name, const QString& textColumn)
                           " Code {TEXT} NOT NULL,"
                           " %2 {TEXT})")
         .arg(name, textColumn);
+}
+
+// The patient search finds a piece of a name, contact number or address anywhere in the text,
+// in a million patients. PostgreSQL answers that from trigram indexes; SQLite from a trigram
+// full-text table that triggers keep equal to Patients.
+void searchIndexes(Database& db)
+{
+    if (db.engine() == Engine::PostgreSQL) {
+        db.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm WITH SCHEMA public"));
+        for (const char* column : {"PName", "PContactNo", "Address"})
+            db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS Patients_%1_Trgm ON Patients USING "
+                                   "gin ((CAST(%1 AS TEXT)) gin_trgm_ops)")
+                        .arg(QLatin1String(column)));
+        return;
+    }
+    if (db.tableExists(QStringLiteral("PatientsText")))
+        return;
+    db.exec(QStringLiteral("CREATE VIRTUAL TABLE PatientsText USING fts5(PName, PContactNo, "
+                           "Address, content='Patients', content_rowid='PID', "
+                           "tokenize='trigram')"));
+    db.exec(QStringLiteral("INSERT INTO PatientsText (PatientsText) VALUES ('rebuild')"));
+    const QString add =
+        QStringLiteral("INSERT INTO PatientsText (rowid, PName, PContactNo, Address) VALUES "
+                       "(new.PID, new.PName, new.PContactNo, new.Address);");
+    const QString remove = QStringLiteral(
+        "INSERT INTO PatientsText (PatientsText, rowid, PName, PContactNo, Address) VALUES "
+        "('delete', old.PID, old.PName, old.PContactNo, old.Address);");
+    db.exec(QStringLiteral("CREATE TRIGGER Patients_Text_Insert AFTER INSERT ON Patients BEGIN ") +
+            add + QStringLiteral(" END"));
+    db.exec(QStringLiteral("CREATE TRIGGER Patients_Text_Delete AFTER DELETE ON Patients BEGIN ") +
+            remove + QStringLiteral(" END"));
+    db.exec(QStringLiteral("CREATE TRIGGER Patients_Text_Update AFTER UPDATE ON Patients BEGIN ") +
+            remove + QLatin1Char(' ') + add + QStringLiteral(" END"));
 }
 
 } // namespace
@@ -208,6 +243,7 @@ SchemaPart patientsSchema()
                        " LEFT JOIN RoomTypes t ON t.RTID = b.RTID"
                        " WHERE b.PID <> 0"),
     };
+    p.engineObjects = searchIndexes;
     return p;
 }
 
