@@ -25,6 +25,7 @@ private slots:
     void openingListsFiftyNewest();
     void pagesContinueWhereTheyStopped();
     void renamedPatientIsFoundByTheNewName();
+    void commonPieceListsTheNewestFirst();
     void searchScreenHandsBackTheChoice();
     void historyListsVisitsNewestFirst();
     void accountsTotalsAndTwelveCharacterRule();
@@ -171,6 +172,31 @@ void TestPatientSearch::renamedPatientIsFoundByTheNewName()
                              "PName = 'Bilal Qureshi')"));
     db().exec(QStringLiteral("delete from Patients where PName = 'Bilal Qureshi'"));
     QCOMPARE(names(PatientSearch::patients(db(), {QStringLiteral("qures"), {}, {}})).size(), 0);
+}
+
+void TestPatientSearch::commonPieceListsTheNewestFirst()
+{
+    // So many patients share the piece that the list is read newest first instead of through the
+    // text index: the result must be the same kind of list.
+    db().exec(QStringLiteral("insert into Patients (RDate, PName, Gender, PContactNo, Address) "
+                             "WITH RECURSIVE s(n) AS (select 1 union all select n + 1 from s where "
+                             "n < 3500) select ?, 'Common Khan ' || CAST(n AS TEXT), 'Male', '0', "
+                             "'-' from s"),
+              {QDate(2026, 1, 6)});
+    db().exec(
+        QStringLiteral("insert into PHistory (Mont, MSNO, PRNO, RgDate, PID, Admitted) select "
+                       "'Feb-2026', PID, '202602-' || substr(CAST(100000 + PID AS TEXT), 2), "
+                       "?, PID, 0 from Patients where PName like 'Common%' order by PID"),
+        {QDate(2026, 2, 1)});
+    const QStringList page =
+        names(PatientSearch::registrations(db(), {QStringLiteral("KHAN"), {}, {}}));
+    QCOMPARE(page.size(), PatientSearch::PageRows);
+    QCOMPARE(page.first(), QStringLiteral("Common Khan 3500"));
+    const QStringList both = names(
+        PatientSearch::registrations(db(), {QStringLiteral("khan"), {}, QStringLiteral("-")}));
+    QCOMPARE(both.first(), QStringLiteral("Common Khan 3500"));
+    QCOMPARE(names(PatientSearch::registrations(db(), {QStringLiteral("khan 12"), {}, {}})).size(),
+             111);
 }
 
 void TestPatientSearch::searchScreenHandsBackTheChoice()

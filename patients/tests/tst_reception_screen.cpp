@@ -91,8 +91,8 @@ void TestReceptionScreen::returningPatientAndLoadedRegistration()
     Session& session = m_tdb->session();
     session.HospitalName = QStringLiteral("City Care Hospital");
     RegistrationDesk desk(m_tdb->db(), session);
-    RegistrationFields f = ReceptionFixture::form(desk.ClearAll(), QStringLiteral("Fatima Noor"), 1,
-                                                  m_fx->paid);
+    RegistrationFields f =
+        ReceptionFixture::form(desk.ClearAll(), QStringLiteral("Fatima Noor"), 1, m_fx->paid);
     f.date = QDate::currentDate().addDays(-1);
     f.weight = QStringLiteral("58 kg");
     f.bp = QStringLiteral("120/80");
