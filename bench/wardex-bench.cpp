@@ -31,6 +31,12 @@ struct Target {
     QString label;
 };
 
+// WARDEX_BENCH_REUSE=1 measures the databases a previous run left behind.
+bool reuse()
+{
+    return qEnvironmentVariableIntValue("WARDEX_BENCH_REUSE") == 1;
+}
+
 Target open(const QString& engine, qint64 patients)
 {
     Target t;
@@ -39,15 +45,19 @@ Target open(const QString& engine, qint64 patients)
         spec = connectionFromText(engine);
         auto admin = Database::open(spec);
         const QString schema = QStringLiteral("bench_%1").arg(patients);
-        admin->exec(QStringLiteral("DROP SCHEMA IF EXISTS ") + schema + QStringLiteral(" CASCADE"));
-        admin->exec(QStringLiteral("CREATE SCHEMA ") + schema);
+        if (!reuse()) {
+            admin->exec(QStringLiteral("DROP SCHEMA IF EXISTS ") + schema +
+                        QStringLiteral(" CASCADE"));
+            admin->exec(QStringLiteral("CREATE SCHEMA ") + schema);
+        }
         spec.schema = schema;
         t.label = QStringLiteral("PostgreSQL");
     } else {
         spec.engine = Engine::SQLite;
         spec.sqliteFile = QDir::temp().filePath(QStringLiteral("wardex-bench-%1.db").arg(patients));
         for (const char* suffix : {"", "-wal", "-shm"})
-            QFile::remove(spec.sqliteFile + QLatin1String(suffix));
+            if (!reuse())
+                QFile::remove(spec.sqliteFile + QLatin1String(suffix));
         t.label = QStringLiteral("SQLite");
     }
     t.db = Database::open(spec);
@@ -139,13 +149,15 @@ int main(int argc, char** argv)
         for (qint64 n : {small, large}) {
             Target t = open(engine, n);
             label = t.label;
-            schema::create(*t.db);
-            DataGenerator gen;
-            gen.patients = n;
-            const double ms = timed([&] { gen.run(*t.db); });
-            std::printf("%s: generated %lld patients in %.1f s\n", qPrintable(t.label), n,
-                        ms / 1000);
-            std::fflush(stdout);
+            if (!reuse()) {
+                schema::create(*t.db);
+                DataGenerator gen;
+                gen.patients = n;
+                const double ms = timed([&] { gen.run(*t.db); });
+                std::printf("%s: generated %lld patients in %.1f s\n", qPrintable(t.label), n,
+                            ms / 1000);
+                std::fflush(stdout);
+            }
             measure(*t.db, 3); // warm the caches
             results[n] = measure(*t.db, runs);
         }

@@ -38,28 +38,6 @@ QString matchingPatients(Database& db, const PatientFilter& f, QVariantList& par
 
 } // namespace
 
-namespace {
-
-// Above this many matching patients the newest registrations are read in order and checked
-// one by one: the first page fills long before the history runs out. Below it the text index
-// hands over the few patients and their registrations are sorted.
-constexpr int kCommonMatches = 3000;
-
-// SQLite's planner cannot weigh the text index against the newest-first scan, so the choice is
-// made here from a bounded count. PostgreSQL's planner makes it from its statistics.
-bool manyMatches(Database& db, const PatientFilter& filter)
-{
-    if (db.engine() == Engine::PostgreSQL)
-        return false;
-    QVariantList params;
-    const QString sql = QStringLiteral("select count(*) from (") +
-                        matchingPatients(db, filter, params) + QStringLiteral(" LIMIT ?) m");
-    params.append(kCommonMatches + 1);
-    return db.scalar(sql, params).toInt() > kCommonMatches;
-}
-
-} // namespace
-
 BoundQuery registrations(Database& db, const PatientFilter& filter, qint64 beforeSno, int rows)
 {
     BoundQuery q;
@@ -71,16 +49,26 @@ BoundQuery registrations(Database& db, const PatientFilter& filter, qint64 befor
         "left join Departments d on d.DepID = h.DepID where 1 = 1");
     if (filter.isEmpty()) {
         rows = std::min(rows, OpeningRows);
-    } else if (manyMatches(db, filter)) {
-        const QList<QPair<const char*, QString>> parts = {{"PName", filter.name.trimmed()},
-                                                          {"PContactNo", filter.contact.trimmed()},
-                                                          {"Address", filter.address.trimmed()}};
-        for (const auto& [column, text] : parts) {
+    } else if (db.engine() == Engine::SQLite) {
+        // The text table is keyed by registration serial: read backwards, it stops at the page.
+        QStringList conditions;
+        for (const auto& [column, text] :
+             QList<QPair<const char*, QString>>{{"PName", filter.name.trimmed()},
+                                                {"PContactNo", filter.contact.trimmed()},
+                                                {"Address", filter.address.trimmed()}}) {
             if (text.isEmpty())
                 continue;
-            q.sql += QStringLiteral(" and p.%1 LIKE ?").arg(QLatin1String(column));
+            conditions << QStringLiteral("%1 LIKE ?").arg(QLatin1String(column));
             q.params.append(QLatin1Char('%') + text + QLatin1Char('%'));
         }
+        if (beforeSno > 0) {
+            conditions << QStringLiteral("rowid < ?");
+            q.params.append(beforeSno);
+        }
+        q.sql += QStringLiteral(" and h.SNO in (select rowid from RegistrationsText where ") +
+                 conditions.join(QStringLiteral(" and ")) +
+                 QStringLiteral(" order by rowid desc LIMIT ?)");
+        q.params.append(rows);
     } else {
         QVariantList params;
         q.sql += QStringLiteral(" and h.PID in (") + matchingPatients(db, filter, params) +

@@ -66,6 +66,30 @@ void searchIndexes(Database& db)
             remove + QStringLiteral(" END"));
     db.exec(QStringLiteral("CREATE TRIGGER Patients_Text_Update AFTER UPDATE ON Patients BEGIN ") +
             remove + QLatin1Char(' ') + add + QStringLiteral(" END"));
+
+    // The search lists registrations newest first: a text table keyed by the registration
+    // serial can be read backwards and stop at the first page, however common the piece is.
+    db.exec(QStringLiteral("CREATE VIRTUAL TABLE RegistrationsText USING fts5(PName, PContactNo, "
+                           "Address, tokenize='trigram')"));
+    const QString addVisit = QStringLiteral(
+        "INSERT INTO RegistrationsText (rowid, PName, PContactNo, Address) SELECT new.SNO, "
+        "PName, PContactNo, Address FROM Patients WHERE PID = new.PID;");
+    db.exec(QStringLiteral("INSERT INTO RegistrationsText (rowid, PName, PContactNo, Address) "
+                           "SELECT h.SNO, p.PName, p.PContactNo, p.Address FROM PHistory h "
+                           "JOIN Patients p ON p.PID = h.PID"));
+    db.exec(QStringLiteral("CREATE TRIGGER PHistory_Text_Insert AFTER INSERT ON PHistory BEGIN ") +
+            addVisit + QStringLiteral(" END"));
+    db.exec(QStringLiteral("CREATE TRIGGER PHistory_Text_Delete AFTER DELETE ON PHistory BEGIN "
+                           "DELETE FROM RegistrationsText WHERE rowid = old.SNO; END"));
+    db.exec(QStringLiteral("CREATE TRIGGER PHistory_Text_Patient AFTER UPDATE OF PID ON PHistory "
+                           "BEGIN DELETE FROM RegistrationsText WHERE rowid = old.SNO; ") +
+            addVisit + QStringLiteral(" END"));
+    db.exec(QStringLiteral(
+        "CREATE TRIGGER Patients_Visits_Update AFTER UPDATE OF PName, PContactNo, Address ON "
+        "Patients BEGIN DELETE FROM RegistrationsText WHERE rowid IN (SELECT SNO FROM PHistory "
+        "WHERE PID = old.PID); INSERT INTO RegistrationsText (rowid, PName, PContactNo, Address) "
+        "SELECT SNO, new.PName, new.PContactNo, new.Address FROM PHistory WHERE PID = new.PID; "
+        "END"));
 }
 
 } // namespace
