@@ -1,6 +1,7 @@
 #include "AccountsScreens.h"
 #include "Database.h"
 #include "MainWindow.h"
+#include "PatientRecordsScreens.h"
 #include "PatientsScreens.h"
 #include "Schema.h"
 #include "ScreenRegistry.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
     wdx::registerStaffScreens(screens);
     wdx::registerAccountsScreens(screens);
     wdx::registerPatientsScreens(screens);
+    wdx::registerReceptionScreens(screens);
 
     // The one connection of this workstation, opened by the Login command.
     std::unique_ptr<wdx::Database> connection;

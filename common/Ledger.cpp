@@ -75,8 +75,8 @@ int openSessionForPosting(Database& db, int counter, int userId)
             try {
                 db.exec(QStringLiteral("insert into AccSessions (SNID, SecID, SecName, StDate, "
                                        "StTime, UID, Act) values (1, ?, ?, ?, ?, ?, 1)"),
-                        {counter, AccountSessions::sectionName(counter, true), QDate::currentDate(), QTime::currentTime().toString(QStringLiteral("HH:mm:ss")),
-                         userId});
+                        {counter, AccountSessions::sectionName(counter, true), QDate::currentDate(),
+                         QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), userId});
                 sp.commit();
             } catch (const DbError& e) {
                 if (!e.isUniqueViolation())
@@ -108,8 +108,9 @@ QList<qint64> Ledger::post(const LedgerEntry& entry)
         credit += cents(l.CR);
     }
     if (debit != credit)
-        throw LedgerError(QStringLiteral("Debit and credit of the entry are not equal (%1 and %2).")
-                              .arg(formatAmount(debit / 100.0, 2), formatAmount(credit / 100.0, 2)));
+        throw LedgerError(
+            QStringLiteral("Debit and credit of the entry are not equal (%1 and %2).")
+                .arg(formatAmount(debit / 100.0, 2), formatAmount(credit / 100.0, 2)));
 
     Transaction tx(m_db);
     const int period = openPeriod();
@@ -132,13 +133,36 @@ QList<qint64> Ledger::post(const LedgerEntry& entry)
     return ids;
 }
 
+bool Ledger::restatePair(int loc, const QString& prNo, int debitAccount, int creditAccount,
+                         double amount, const QString& description)
+{
+    const QString find = QStringLiteral("select count(*) from AccTransactions where LOC = ? and "
+                                        "PRNo = ? and AccTID = ? and RefID = ?");
+    const qint64 debits = m_db.scalar(find, {loc, prNo, debitAccount, creditAccount}).toLongLong();
+    const qint64 credits = m_db.scalar(find, {loc, prNo, creditAccount, debitAccount}).toLongLong();
+    if (debits != 1 || credits != 1)
+        return false;
+    const double value = roundHalfAway(amount, 2);
+    const QString update = QStringLiteral("update AccTransactions set DR = ?, CR = ?, "
+                                          "Description = ?, UID = ? where LOC = ? and PRNo = ? "
+                                          "and AccTID = ? and RefID = ?");
+    Transaction tx(m_db);
+    m_db.exec(update, {value, 0.0, description, m_session.CurrentUserId, loc, prNo, debitAccount,
+                       creditAccount});
+    m_db.exec(update, {0.0, value, description, m_session.CurrentUserId, loc, prNo, creditAccount,
+                       debitAccount});
+    tx.commit();
+    return true;
+}
+
 int Ledger::neutralise(const QString& description, const QString& condition,
                        const QVariantList& params)
 {
     QVariantList all{description};
     all += params;
     QSqlQuery q = m_db.exec(QStringLiteral("Update AccTransactions Set CR = 0, DR = 0, "
-                                           "Description = ? where ") + condition,
+                                           "Description = ? where ") +
+                                condition,
                             all);
     return q.numRowsAffected();
 }

@@ -108,7 +108,14 @@ public:
 
     // Sets the amounts of the matching rows to 0 and replaces their description, so that a
     // changed document's earlier rows no longer count. condition uses '?' placeholders.
-    int neutralise(const QString& description, const QString& condition, const QVariantList& params);
+    int neutralise(const QString& description, const QString& condition,
+                   const QVariantList& params);
+
+    // A document saved again: both rows of its existing pair (found by origin, PR number and the
+    // two accounts) get the new amount and text, so the entry stays balanced and keeps its key
+    // and session. False, and nothing written, when the document has no such pair yet.
+    bool restatePair(int loc, const QString& prNo, int debitAccount, int creditAccount,
+                     double amount, const QString& description);
 
     // The open accounting period.
     int openPeriod();

@@ -17,6 +17,9 @@ struct SchemaPart {
     QStringList indexes; // CREATE [UNIQUE] INDEX statements
     QStringList views;   // CREATE VIEW statements
     std::function<void(Database&)> seed; // rows of a new database, inside its transaction
+    // Objects only one engine has (text-search indexes, triggers), created after the indexes;
+    // must be idempotent, as older databases get them when they are brought forward.
+    std::function<void(Database&)> engineObjects;
 };
 
 } // namespace wdx

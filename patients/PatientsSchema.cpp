@@ -1,5 +1,7 @@
 #include "PatientsSchema.h"
 
+#include "Database.h"
+
 namespace wdx {
 
 namespace {
@@ -31,6 +33,63 @@ QString codeList(const QString& name, const QString& textColumn)
                           " Code {TEXT} NOT NULL,"
                           " %2 {TEXT})")
         .arg(name, textColumn);
+}
+
+// The patient search finds a piece of a name, contact number or address anywhere in the text,
+// in a million patients. PostgreSQL answers that from trigram indexes; SQLite from a trigram
+// full-text table that triggers keep equal to Patients.
+void searchIndexes(Database& db)
+{
+    if (db.engine() == Engine::PostgreSQL) {
+        db.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm WITH SCHEMA public"));
+        for (const char* column : {"PName", "PContactNo", "Address"})
+            db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS Patients_%1_Trgm ON Patients USING "
+                                   "gin ((CAST(%1 AS TEXT)) gin_trgm_ops)")
+                        .arg(QLatin1String(column)));
+        return;
+    }
+    if (db.tableExists(QStringLiteral("PatientsText")))
+        return;
+    db.exec(QStringLiteral("CREATE VIRTUAL TABLE PatientsText USING fts5(PName, PContactNo, "
+                           "Address, content='Patients', content_rowid='PID', "
+                           "tokenize='trigram')"));
+    db.exec(QStringLiteral("INSERT INTO PatientsText (PatientsText) VALUES ('rebuild')"));
+    const QString add =
+        QStringLiteral("INSERT INTO PatientsText (rowid, PName, PContactNo, Address) VALUES "
+                       "(new.PID, new.PName, new.PContactNo, new.Address);");
+    const QString remove = QStringLiteral(
+        "INSERT INTO PatientsText (PatientsText, rowid, PName, PContactNo, Address) VALUES "
+        "('delete', old.PID, old.PName, old.PContactNo, old.Address);");
+    db.exec(QStringLiteral("CREATE TRIGGER Patients_Text_Insert AFTER INSERT ON Patients BEGIN ") +
+            add + QStringLiteral(" END"));
+    db.exec(QStringLiteral("CREATE TRIGGER Patients_Text_Delete AFTER DELETE ON Patients BEGIN ") +
+            remove + QStringLiteral(" END"));
+    db.exec(QStringLiteral("CREATE TRIGGER Patients_Text_Update AFTER UPDATE ON Patients BEGIN ") +
+            remove + QLatin1Char(' ') + add + QStringLiteral(" END"));
+
+    // The search lists registrations newest first: a text table keyed by the registration
+    // serial can be read backwards and stop at the first page, however common the piece is.
+    db.exec(QStringLiteral("CREATE VIRTUAL TABLE RegistrationsText USING fts5(PName, PContactNo, "
+                           "Address, tokenize='trigram')"));
+    const QString addVisit = QStringLiteral(
+        "INSERT INTO RegistrationsText (rowid, PName, PContactNo, Address) SELECT new.SNO, "
+        "PName, PContactNo, Address FROM Patients WHERE PID = new.PID;");
+    db.exec(QStringLiteral("INSERT INTO RegistrationsText (rowid, PName, PContactNo, Address) "
+                           "SELECT h.SNO, p.PName, p.PContactNo, p.Address FROM PHistory h "
+                           "JOIN Patients p ON p.PID = h.PID"));
+    db.exec(QStringLiteral("CREATE TRIGGER PHistory_Text_Insert AFTER INSERT ON PHistory BEGIN ") +
+            addVisit + QStringLiteral(" END"));
+    db.exec(QStringLiteral("CREATE TRIGGER PHistory_Text_Delete AFTER DELETE ON PHistory BEGIN "
+                           "DELETE FROM RegistrationsText WHERE rowid = old.SNO; END"));
+    db.exec(QStringLiteral("CREATE TRIGGER PHistory_Text_Patient AFTER UPDATE OF PID ON PHistory "
+                           "BEGIN DELETE FROM RegistrationsText WHERE rowid = old.SNO; ") +
+            addVisit + QStringLiteral(" END"));
+    db.exec(QStringLiteral(
+        "CREATE TRIGGER Patients_Visits_Update AFTER UPDATE OF PName, PContactNo, Address ON "
+        "Patients BEGIN DELETE FROM RegistrationsText WHERE rowid IN (SELECT SNO FROM PHistory "
+        "WHERE PID = old.PID); INSERT INTO RegistrationsText (rowid, PName, PContactNo, Address) "
+        "SELECT SNO, new.PName, new.PContactNo, new.Address FROM PHistory WHERE PID = new.PID; "
+        "END"));
 }
 
 } // namespace
@@ -208,6 +267,7 @@ SchemaPart patientsSchema()
                        " LEFT JOIN RoomTypes t ON t.RTID = b.RTID"
                        " WHERE b.PID <> 0"),
     };
+    p.engineObjects = searchIndexes;
     return p;
 }
 

@@ -131,6 +131,9 @@ void completeTables(Database& db)
                   QStringLiteral("CREATE %1INDEX IF NOT EXISTS ").arg(m.captured(1)));
         db.exec(d.expandDdl(i));
     }
+    for (const SchemaPart& p : parts)
+        if (p.engineObjects)
+            p.engineObjects(db);
 }
 
 } // namespace
@@ -196,10 +199,15 @@ void create(Database& db)
     Transaction tx(db);
     if (db.engine() == Engine::PostgreSQL)
         db.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext WITH SCHEMA public"));
+    if (db.engine() == Engine::PostgreSQL)
+        db.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm WITH SCHEMA public"));
     for (const QString& t : gatheredTables(parts))
         db.exec(d.expandDdl(t));
     for (const QString& i : gatheredIndexes(parts))
         db.exec(d.expandDdl(i));
+    for (const SchemaPart& p : parts)
+        if (p.engineObjects)
+            p.engineObjects(db);
     createViews(db, viewsInOrder());
     for (const SchemaPart& p : parts)
         if (p.seed)

@@ -33,4 +33,5 @@ if [ -z "$(psql_pg -c "select 1 from pg_database where datname='wardex_test'")" 
   psql_pg -c "create database wardex_test owner wardex"
 fi
 psql_pg -d wardex_test -c "create extension if not exists citext with schema public"
+psql_pg -d wardex_test -c "create extension if not exists pg_trgm with schema public"
 echo "postgresql://wardex:wardex@127.0.0.1:$PORT/wardex_test"

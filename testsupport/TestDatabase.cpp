@@ -76,6 +76,9 @@ TestDatabase::~TestDatabase()
         adminSpec.schema.clear();
         try {
             auto admin = Database::open(adminSpec);
+            // A connection a test left inside a transaction must not hang the whole run: give
+            // up on the clean-up instead (the throw-away cluster goes anyway).
+            admin->exec(QStringLiteral("SET lock_timeout = '30s'"));
             admin->exec(QStringLiteral("DROP SCHEMA ") + m_spec.schema + QStringLiteral(" CASCADE"));
         } catch (const DbError& e) {
             qWarning("Could not drop test schema: %s", qPrintable(e.text()));

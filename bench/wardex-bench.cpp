@@ -1,0 +1,176 @@
+// wardex-bench [sqlite|postgresql://...] [small] [large] [runs]
+// Builds a database of `small` and one of `large` patients (10,000 and 1,000,000 unless told)
+// on the engine given and times, at both sizes, the three operations a reception desk repeats
+// all day: saving a registration with three fee lines, searching by a three-letter piece of a
+// name, and loading "Patient Accounts". Prints the median of the runs and the ratio
+// large / small. Not a test: nothing is asserted.
+#include "ConnectionChoice.h"
+#include "DataGenerator.h"
+#include "Database.h"
+#include "PatientRecordsScreens.h"
+#include "PatientSearch.h"
+#include "RegistrationDesk.h"
+#include "Schema.h"
+#include "Session.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+using namespace wdx;
+
+namespace {
+
+struct Target {
+    std::unique_ptr<Database> db;
+    QString label;
+};
+
+// WARDEX_BENCH_REUSE=1 measures the databases a previous run left behind.
+bool reuse()
+{
+    return qEnvironmentVariableIntValue("WARDEX_BENCH_REUSE") == 1;
+}
+
+Target open(const QString& engine, qint64 patients)
+{
+    Target t;
+    ConnectionSpec spec;
+    if (engine.startsWith(QLatin1String("postgres"))) {
+        spec = connectionFromText(engine);
+        auto admin = Database::open(spec);
+        const QString schema = QStringLiteral("bench_%1").arg(patients);
+        if (!reuse()) {
+            admin->exec(QStringLiteral("DROP SCHEMA IF EXISTS ") + schema +
+                        QStringLiteral(" CASCADE"));
+            admin->exec(QStringLiteral("CREATE SCHEMA ") + schema);
+        }
+        spec.schema = schema;
+        t.label = QStringLiteral("PostgreSQL");
+    } else {
+        spec.engine = Engine::SQLite;
+        spec.sqliteFile = QDir::temp().filePath(QStringLiteral("wardex-bench-%1.db").arg(patients));
+        for (const char* suffix : {"", "-wal", "-shm"})
+            if (!reuse())
+                QFile::remove(spec.sqliteFile + QLatin1String(suffix));
+        t.label = QStringLiteral("SQLite");
+    }
+    t.db = Database::open(spec);
+    return t;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+template <typename F> double timed(F&& f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return t.nsecsElapsed() / 1e6;
+}
+
+std::map<QString, double> measure(Database& db, int runs)
+{
+    Session s;
+    s.ComputerName = QStringLiteral("WS-BENCH");
+    s.CurrentUserId = 1;
+    s.Rights.grantAll();
+    s.CurrentPeriodId = 1;
+    s.MainConnection = &db;
+    RegistrationDesk desk(db, s);
+    const Consultant c{
+        1, QStringLiteral("Dr"),
+        db.scalar(QStringLiteral("select CFee from Staff where EID = 1")).toDouble()};
+    const qint64 patients = db.scalar(QStringLiteral("select max(PID) from Patients")).toLongLong();
+    QRandomGenerator rnd(42);
+    std::vector<double> save, search, accounts;
+    for (int r = 0; r < runs; ++r) {
+        RegistrationFields f = desk.ClearAll();
+        desk.LoadAccount(0);
+        desk.chooseConsultant(c);
+        f.name = QStringLiteral("Bench Patient %1").arg(r);
+        f.depId = 1;
+        f.eid = c.eid;
+        save.push_back(timed([&] {
+            if (desk.save(f))
+                throw DbError(QStringLiteral("save refused"));
+        }));
+
+        // Three letters out of a random patient's name: what a receptionist types.
+        const QString name = db.scalar(QStringLiteral("select PName from Patients where PID = ?"),
+                                       {qint64(rnd.bounded(patients)) + 1})
+                                 .toString();
+        const int at = int(rnd.bounded(std::max<qsizetype>(1, name.size() - 3)));
+        const QString piece = name.mid(at, 3).toLower();
+        int rows = 0;
+        search.push_back(timed([&] {
+            const BoundQuery q = PatientSearch::registrations(db, {piece, {}, {}});
+            QSqlQuery res = db.exec(q.sql, q.params);
+            while (res.next())
+                ++rows;
+        }));
+
+        const QString pr = db.scalar(QStringLiteral("select PRNO from PHistory where SNO = ?"),
+                                     {qint64(rnd.bounded(patients)) + 1})
+                               .toString();
+        accounts.push_back(timed([&] {
+            PatientAccountsScreen screen(db, s);
+            screen.setPrNo(pr);
+        }));
+    }
+    return {{QStringLiteral("save"), median(save)},
+            {QStringLiteral("search"), median(search)},
+            {QStringLiteral("accounts"), median(accounts)}};
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList a = app.arguments();
+    const QString engine = a.size() > 1 ? a[1] : QStringLiteral("sqlite");
+    const qint64 small = a.size() > 2 ? a[2].toLongLong() : 10000;
+    const qint64 large = a.size() > 3 ? a[3].toLongLong() : 1000000;
+    const int runs = a.size() > 4 ? a[4].toInt() : 9;
+    std::map<qint64, std::map<QString, double>> results;
+    QString label;
+    try {
+        for (qint64 n : {small, large}) {
+            Target t = open(engine, n);
+            label = t.label;
+            if (!reuse()) {
+                schema::create(*t.db);
+                DataGenerator gen;
+                gen.patients = n;
+                const double ms = timed([&] { gen.run(*t.db); });
+                std::printf("%s: generated %lld patients in %.1f s\n", qPrintable(t.label), n,
+                            ms / 1000);
+                std::fflush(stdout);
+            }
+            measure(*t.db, 3); // warm the caches
+            results[n] = measure(*t.db, runs);
+        }
+    } catch (const DbError& e) {
+        std::fprintf(stderr, "%s\n%s\n", qPrintable(e.text()), qPrintable(e.sql()));
+        return 1;
+    }
+    std::printf("\n%s, median of %d runs (ms)\n%-10s %12lld %12lld %8s\n", qPrintable(label), runs,
+                "operation", small, large, "ratio");
+    for (const char* op : {"save", "search", "accounts"}) {
+        const double s = results[small][QLatin1String(op)];
+        const double l = results[large][QLatin1String(op)];
+        std::printf("%-10s %12.2f %12.2f %8.2f\n", op, s, l, s > 0 ? l / s : 0.0);
+    }
+    return 0;
+}

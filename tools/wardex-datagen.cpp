@@ -1,0 +1,47 @@
+// wardex-datagen <database> [patients]
+// Fills a new database with departments, consultants, patients and 1.5 registrations per
+// patient with their account and ledger rows. <database> is a SQLite file name or a
+// postgresql:// URI (its schema must be empty).
+#include "ConnectionChoice.h"
+#include "DataGenerator.h"
+#include "Database.h"
+#include "Schema.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: wardex-datagen <sqlite-file | postgresql://...> [patients]\n");
+        return 2;
+    }
+    wdx::ConnectionSpec spec;
+    if (args[1].startsWith(QLatin1String("postgres"))) {
+        spec = wdx::connectionFromText(args[1]);
+    } else {
+        spec.engine = wdx::Engine::SQLite;
+        spec.sqliteFile = args[1];
+    }
+    try {
+        auto db = wdx::Database::open(spec);
+        wdx::schema::create(*db);
+        wdx::DataGenerator gen;
+        gen.patients = args.size() > 2 ? args[2].toLongLong() : 10000;
+        QElapsedTimer t;
+        t.start();
+        gen.progress = [&](const char* what) {
+            std::printf("%8.1f s  %s\n", t.elapsed() / 1000.0, what);
+            std::fflush(stdout);
+        };
+        gen.run(*db);
+        std::printf("%8.1f s  done: %lld patients\n", t.elapsed() / 1000.0, gen.patients);
+    } catch (const wdx::DbError& e) {
+        std::fprintf(stderr, "%s\n%s\n", qPrintable(e.text()), qPrintable(e.sql()));
+        return 1;
+    }
+    return 0;
+}
