@@ -21,21 +21,6 @@ namespace wdx {
 
 namespace {
 
-QPushButton* button(const QString& caption, const QString& name)
-{
-    auto* b = new QPushButton(caption);
-    b->setObjectName(name);
-    b->setMinimumWidth(86);
-    return b;
-}
-
-QTableView* grid(const QString& name)
-{
-    auto* g = new QTableView;
-    g->setObjectName(name);
-    setupListGrid(g);
-    return g;
-}
 
 QLabel* note(const QString& text)
 {
@@ -86,17 +71,17 @@ AccountHeadsScreen::AccountHeadsScreen(Database& db, Session& session, QWidget* 
     auto* fields = new QGroupBox;
     fields->setLayout(form);
 
-    m_headsGrid = grid(QStringLiteral("headsGrid"));
+    m_headsGrid = listGrid(QStringLiteral("headsGrid"));
     m_headsGrid->setFixedWidth(260);
     auto* top = new QHBoxLayout;
     top->addWidget(fields, 1);
     top->addWidget(m_headsGrid);
 
-    m_save = button(QStringLiteral("Save"), QStringLiteral("save"));
-    m_delete = button(QStringLiteral("Delete"), QStringLiteral("delete"));
-    m_clear = button(QStringLiteral("Clear"), QStringLiteral("clear"));
-    m_edit = button(QStringLiteral("Edit"), QStringLiteral("edit"));
-    m_close = button(QStringLiteral("Close"), QStringLiteral("close"));
+    m_save = commandButton(QStringLiteral("Save"), QStringLiteral("save"));
+    m_delete = commandButton(QStringLiteral("Delete"), QStringLiteral("delete"));
+    m_clear = commandButton(QStringLiteral("Clear"), QStringLiteral("clear"));
+    m_edit = commandButton(QStringLiteral("Edit"), QStringLiteral("edit"));
+    m_close = commandButton(QStringLiteral("Close"), QStringLiteral("close"));
     auto* commands = new QHBoxLayout;
     commands->addStretch();
     for (QPushButton* b : {m_save, m_edit, m_delete, m_clear})
@@ -105,7 +90,7 @@ AccountHeadsScreen::AccountHeadsScreen(Database& db, Session& session, QWidget* 
     m_headChooser = new QComboBox;
     m_headChooser->setObjectName(QStringLiteral("headChooser"));
     m_headChooser->setMinimumWidth(180);
-    m_accountsGrid = grid(QStringLiteral("accountsGrid"));
+    m_accountsGrid = listGrid(QStringLiteral("accountsGrid"));
     m_accountsGrid->setMinimumHeight(260);
     auto* chooserRow = new QHBoxLayout;
     chooserRow->addWidget(new QLabel(QStringLiteral("Accounts of:")));
@@ -126,12 +111,12 @@ AccountHeadsScreen::AccountHeadsScreen(Database& db, Session& session, QWidget* 
     m_section->setMinimumWidth(220);
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("search"));
-    m_otherGrid = grid(QStringLiteral("otherGrid"));
-    m_sectionGrid = grid(QStringLiteral("sectionGrid"));
-    m_attach = button(QStringLiteral(">"), QStringLiteral("attach"));
-    m_attachAll = button(QStringLiteral(">>"), QStringLiteral("attachAll"));
-    m_detach = button(QStringLiteral("<"), QStringLiteral("detach"));
-    m_detachAll = button(QStringLiteral("<<"), QStringLiteral("detachAll"));
+    m_otherGrid = listGrid(QStringLiteral("otherGrid"));
+    m_sectionGrid = listGrid(QStringLiteral("sectionGrid"));
+    m_attach = commandButton(QStringLiteral(">"), QStringLiteral("attach"));
+    m_attachAll = commandButton(QStringLiteral(">>"), QStringLiteral("attachAll"));
+    m_detach = commandButton(QStringLiteral("<"), QStringLiteral("detach"));
+    m_detachAll = commandButton(QStringLiteral("<<"), QStringLiteral("detachAll"));
     auto* arrows = new QVBoxLayout;
     arrows->addStretch();
     for (QPushButton* b : {m_attach, m_attachAll, m_detach, m_detachAll}) {

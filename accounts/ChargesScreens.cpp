@@ -23,14 +23,6 @@ namespace wdx {
 
 namespace {
 
-QPushButton* button(const QString& caption, const QString& name)
-{
-    auto* b = new QPushButton(caption);
-    b->setObjectName(name);
-    b->setMinimumWidth(86);
-    return b;
-}
-
 QLabel* heading(const QString& text)
 {
     auto* l = new QLabel(text);
@@ -87,11 +79,11 @@ ChargesPage::ChargesPage(Database& db, Session& session, ChargeList list, qint64
     auto* fields = new QGroupBox;
     fields->setLayout(form);
 
-    m_save = button(QStringLiteral("Save"), QStringLiteral("save"));
-    m_clear = button(QStringLiteral("Clear"), QStringLiteral("clear"));
-    m_delete = button(QStringLiteral("Delete"), QStringLiteral("delete"));
-    m_report = button(QStringLiteral("Report"), QStringLiteral("report"));
-    m_close = button(QStringLiteral("Close"), QStringLiteral("close"));
+    m_save = commandButton(QStringLiteral("Save"), QStringLiteral("save"));
+    m_clear = commandButton(QStringLiteral("Clear"), QStringLiteral("clear"));
+    m_delete = commandButton(QStringLiteral("Delete"), QStringLiteral("delete"));
+    m_report = commandButton(QStringLiteral("Report"), QStringLiteral("report"));
+    m_close = commandButton(QStringLiteral("Close"), QStringLiteral("close"));
     auto* commands = new QHBoxLayout;
     commands->addWidget(m_report);
     commands->addStretch();

@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
 #include <QTextEdit>
 
 namespace wdx {
@@ -48,6 +50,22 @@ void setupListGrid(QTableView* grid)
     grid->horizontalHeader()->setHighlightSections(false);
     grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     grid->horizontalHeader()->setStretchLastSection(true);
+}
+
+QPushButton* commandButton(const QString& caption, const QString& objectName)
+{
+    auto* b = new QPushButton(caption);
+    b->setObjectName(objectName);
+    b->setMinimumWidth(90);
+    return b;
+}
+
+QTableView* listGrid(const QString& objectName)
+{
+    auto* g = new QTableView;
+    g->setObjectName(objectName);
+    setupListGrid(g);
+    return g;
 }
 
 void setColumnTwips(QTableView* grid, const QList<int>& twips)

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QMdiSubWindow;
+class QPushButton;
 class QTableView;
 
 namespace wdx {
@@ -18,6 +19,11 @@ inline QColor lightRed() { return QColor(255, 192, 192); }
 // Gives every text box of a form the shared keyboard habits (FormKeys): whole text selected and
 // light yellow while focused, white again after; Enter moves to the next field.
 void applyFormBehaviour(QWidget* form);
+
+// A command button of a screen, found by tests under its object name.
+QPushButton* commandButton(const QString& caption, const QString& objectName);
+// A read-only list grid (setupListGrid) with an object name.
+QTableView* listGrid(const QString& objectName);
 
 // Lays the panel out centred at the top of the screen, at most maxWidth pixels wide.
 void placeCentred(QWidget* screen, QWidget* panel, int maxWidth);

@@ -17,16 +17,6 @@
 
 namespace wdx {
 
-namespace {
-QPushButton* button(const QString& caption, const QString& name)
-{
-    auto* b = new QPushButton(caption);
-    b->setObjectName(name);
-    b->setMinimumWidth(90);
-    return b;
-}
-} // namespace
-
 DepartmentsScreen::DepartmentsScreen(Database& db, Session& session, QWidget* parent)
     : Screen(db, session, parent), m_service(db, session)
 {
@@ -48,12 +38,12 @@ DepartmentsScreen::DepartmentsScreen(Database& db, Session& session, QWidget* pa
     auto* fields = new QGroupBox;
     fields->setLayout(form);
 
-    m_save = button(QStringLiteral("Save"), QStringLiteral("save"));
-    m_clear = button(QStringLiteral("Clear"), QStringLiteral("clear"));
-    m_print = button(QStringLiteral("Print"), QStringLiteral("print"));
-    m_delete = button(QStringLiteral("Delete"), QStringLiteral("delete"));
-    m_close = button(QStringLiteral("Close"), QStringLiteral("close"));
-    m_edit = button(QStringLiteral("Update the selected record"), QStringLiteral("edit"));
+    m_save = commandButton(QStringLiteral("Save"), QStringLiteral("save"));
+    m_clear = commandButton(QStringLiteral("Clear"), QStringLiteral("clear"));
+    m_print = commandButton(QStringLiteral("Print"), QStringLiteral("print"));
+    m_delete = commandButton(QStringLiteral("Delete"), QStringLiteral("delete"));
+    m_close = commandButton(QStringLiteral("Close"), QStringLiteral("close"));
+    m_edit = commandButton(QStringLiteral("Update the selected record"), QStringLiteral("edit"));
     auto* commands = new QHBoxLayout;
     commands->addWidget(m_edit);
     commands->addStretch();

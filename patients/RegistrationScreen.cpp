@@ -681,55 +681,40 @@ void RegistrationScreen::next()
         LoadRecord(m_desk.shownSerial() + 1);
 }
 
-namespace {
-void preview(QPrintPreviewDialog* dialog)
+void RegistrationScreen::showPrintout(const std::function<std::optional<ReceptionPrintout>()>& make)
 {
-    if (dialog)
-        dialog->show();
-}
-} // namespace
-
-void RegistrationScreen::printSlip()
-{
-    const qint64 sno = m_desk.isNew() ? m_desk.expectedSerial() : m_desk.shownSerial();
     try {
-        // The reception session is read again before printing.
-        m_desk.receptionSession();
-        auto p = prescriptionSlip(db(), session(), sno, int(SelectedId(m_consultant)));
-        if (p)
-            preview(ShowReport(p->report, p->sql, p->params, p->withHeading, p->withHeading,
-                               session(), this));
+        if (auto p = make())
+            if (QPrintPreviewDialog* dialog = ShowReport(p->report, p->sql, p->params, p->withHeading,
+                                                         p->withHeading, session(), this))
+                dialog->show();
     } catch (const std::exception& e) {
         Prompt::current().show(
             Problem::critical(QString::fromUtf8(e.what()), QStringLiteral("Printer Error")));
     }
+}
+
+void RegistrationScreen::printSlip()
+{
+    const qint64 sno = m_desk.isNew() ? m_desk.expectedSerial() : m_desk.shownSerial();
+    showPrintout([&] {
+        // The reception session is read again before printing.
+        m_desk.receptionSession();
+        return prescriptionSlip(db(), session(), sno, int(SelectedId(m_consultant)));
+    });
 }
 
 void RegistrationScreen::printReceipt()
 {
     const qint64 sno = m_desk.isNew() ? m_desk.expectedSerial() : m_desk.shownSerial();
-    try {
-        auto p = feeReceipt(db(), session(), sno, m_small->isChecked(), m_desk.bedText());
-        if (p)
-            preview(ShowReport(p->report, p->sql, p->params, p->withHeading, p->withHeading,
-                               session(), this));
-    } catch (const std::exception& e) {
-        Prompt::current().show(
-            Problem::critical(QString::fromUtf8(e.what()), QStringLiteral("Printer Error")));
-    }
+    showPrintout([&] {
+        return feeReceipt(db(), session(), sno, m_small->isChecked(), m_desk.bedText());
+    });
 }
 
 void RegistrationScreen::printStatement()
 {
-    try {
-        auto p = accountStatement(db(), session(), m_desk.prNo(), m_desk.bedText());
-        if (p)
-            preview(ShowReport(p->report, p->sql, p->params, p->withHeading, p->withHeading,
-                               session(), this));
-    } catch (const std::exception& e) {
-        Prompt::current().show(
-            Problem::critical(QString::fromUtf8(e.what()), QStringLiteral("Printer Error")));
-    }
+    showPrintout([&] { return accountStatement(db(), session(), m_desk.prNo(), m_desk.bedText()); });
 }
 
 void RegistrationScreen::openSearch(bool forNewEntry)

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "ReceptionPrint.h"
 #include "RegistrationDesk.h"
 #include "UiHelpers.h"
+
+#include <functional>
+#include <optional>
 
 class QComboBox;
 class QDateEdit;
@@ -38,6 +42,8 @@ public:
     void printSlip();
     void printReceipt();
     void printStatement();
+    // Prepares one printout and opens its preview; a failure shows "Printer Error".
+    void showPrintout(const std::function<std::optional<ReceptionPrintout>()>& make);
     void previous();
     void next();
     void chooseDepartment();

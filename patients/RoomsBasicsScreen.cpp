@@ -41,9 +41,7 @@ QComboBox* choice(const QString& name)
 
 QTableView* grid(const QString& name)
 {
-    auto* g = new QTableView;
-    g->setObjectName(name);
-    setupListGrid(g);
+    QTableView* g = listGrid(name);
     g->setMinimumSize(460, 340);
     return g;
 }
@@ -68,13 +66,6 @@ QWidget* page(const QList<QPair<QString, QWidget*>>& fields, QTableView* list)
     return w;
 }
 
-QPushButton* button(const QString& caption, const QString& name)
-{
-    auto* b = new QPushButton(caption);
-    b->setObjectName(name);
-    b->setMinimumWidth(90);
-    return b;
-}
 
 void choose(QComboBox* list, qint64 id)
 {
@@ -129,11 +120,11 @@ RoomsBasicsScreen::RoomsBasicsScreen(Database& db, Session& session, QWidget* pa
                         m_bedsGrid),
                    QStringLiteral("Beds"));
 
-    m_report = button(QStringLiteral("&Report"), QStringLiteral("report"));
-    m_save = button(QStringLiteral("Save"), QStringLiteral("save"));
-    m_clear = button(QStringLiteral("Clear"), QStringLiteral("clear"));
-    m_delete = button(QStringLiteral("Delete"), QStringLiteral("delete"));
-    m_close = button(QStringLiteral("Close"), QStringLiteral("close"));
+    m_report = commandButton(QStringLiteral("&Report"), QStringLiteral("report"));
+    m_save = commandButton(QStringLiteral("Save"), QStringLiteral("save"));
+    m_clear = commandButton(QStringLiteral("Clear"), QStringLiteral("clear"));
+    m_delete = commandButton(QStringLiteral("Delete"), QStringLiteral("delete"));
+    m_close = commandButton(QStringLiteral("Close"), QStringLiteral("close"));
     auto* commands = new QHBoxLayout;
     commands->addWidget(m_report);
     commands->addStretch();
