@@ -1,6 +1,7 @@
 #include "StaffBasicsService.h"
 
 #include "Database.h"
+#include "NumberedInsert.h"
 #include "Routines.h"
 
 #include <QSqlQuery>
@@ -38,25 +39,14 @@ qint64 StaffBasicsService::insertWithNextId(const QString& table, const QString&
     QString marks;
     for (int i = 0; i < values.size(); ++i)
         marks += QStringLiteral(", ?");
-    // Another workstation may take the same number between reading and inserting: the primary
-    // key refuses the second, which then takes the next number.
-    for (int attempt = 0;; ++attempt) {
-        const qint64 id = NextNumber(m_db, table, idColumn);
-        Transaction tx(m_db);
-        try {
-            QVariantList params{id};
-            params += values;
-            m_db.exec(QStringLiteral("insert into ") + table + QStringLiteral(" (") + idColumn +
-                          QStringLiteral(", ") + columns + QStringLiteral(") values (?") + marks +
-                          QStringLiteral(")"),
-                      params);
-            tx.commit();
-            return id;
-        } catch (const DbError& e) {
-            if (!e.isUniqueViolation() || attempt >= 5)
-                throw;
-        }
-    }
+    const QString sql = QStringLiteral("insert into ") + table + QStringLiteral(" (") + idColumn +
+                        QStringLiteral(", ") + columns + QStringLiteral(") values (?") + marks +
+                        QStringLiteral(")");
+    return insertWithNextNumber(m_db, table, idColumn, [&](qint64 id) {
+        QVariantList params{id};
+        params += values;
+        m_db.exec(sql, params);
+    });
 }
 
 std::optional<Problem> StaffBasicsService::saveCategory(qint64& loadedId, const QString& name)
