@@ -28,6 +28,9 @@ namespace PatientSearch {
 
 // Page size of the search list: the newest matches first, more as the list is scrolled.
 inline constexpr int PageRows = 200;
+// How many of the newest registrations a search reads one by one before it turns to the text
+// indexes (PostgreSQL).
+inline constexpr qint64 RecentWindow = 50000;
 // With every field empty only the newest 50 registrations are listed.
 inline constexpr int OpeningRows = 50;
 
@@ -35,7 +38,7 @@ inline constexpr int OpeningRows = 50;
 // Address, PContactNo, DepName, RgDate, RTime, "Admit Status". beforeSno > 0 continues a list
 // after its last serial.
 BoundQuery registrations(Database& db, const PatientFilter& filter, qint64 beforeSno = 0,
-                         int rows = PageRows);
+                         int rows = PageRows, qint64 recentWindow = RecentWindow);
 // Matching patients for "Patient History" (PID, PName, Gender, PContactNo, Address, BloodGroup,
 // Rdate), by name; with no filter the 50 newest.
 BoundQuery patients(Database& db, const PatientFilter& filter);

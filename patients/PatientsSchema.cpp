@@ -36,16 +36,82 @@ QString codeList(const QString& name, const QString& textColumn)
 }
 
 // The patient search finds a piece of a name, contact number or address anywhere in the text,
-// in a million patients. PostgreSQL answers that from trigram indexes; SQLite from a trigram
-// full-text table that triggers keep equal to Patients.
+// in a million patients and more registrations.
+//
+// PostgreSQL: the Patient History list reads Patients through trigram indexes. The
+// registration list reads RegistrationsText, one narrow row per registration with its patient's
+// texts in lower case, kept by triggers. Read backwards by serial it lists a common piece
+// without touching Patients; for a rare piece, its indexes over every three-character window
+// of each text (spaces and punctuation included, so any piece of three or more characters is
+// an exact lookup) give the few rows directly.
+void postgresSearchObjects(Database& db)
+{
+    db.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm WITH SCHEMA public"));
+    for (const char* column : {"PName", "PContactNo", "Address"})
+        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS Patients_%1_Trgm ON Patients USING "
+                               "gin ((CAST(%1 AS TEXT)) gin_trgm_ops)")
+                    .arg(QLatin1String(column)));
+
+    db.exec(QStringLiteral(
+        "CREATE OR REPLACE FUNCTION wardex_windows(t TEXT) RETURNS TEXT[] LANGUAGE sql IMMUTABLE "
+        "STRICT PARALLEL SAFE AS $$ SELECT coalesce(array_agg(DISTINCT substr(t, i, 3)), "
+        "'{}') FROM generate_series(1, length(t) - 2) AS i $$"));
+    const bool fresh = !db.tableExists(QStringLiteral("RegistrationsText"));
+    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS RegistrationsText (SNO BIGINT PRIMARY "
+                           "KEY, PName TEXT, PContactNo TEXT, Address TEXT)"));
+    if (fresh)
+        db.exec(QStringLiteral(
+            "INSERT INTO RegistrationsText (SNO, PName, PContactNo, Address) SELECT h.SNO, "
+            "lower(CAST(p.PName AS TEXT)), lower(CAST(p.PContactNo AS TEXT)), "
+            "lower(CAST(p.Address AS TEXT)) FROM PHistory h JOIN Patients p ON p.PID = h.PID"));
+    for (const char* column : {"PName", "PContactNo", "Address"})
+        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS RegistrationsText_%1 ON "
+                               "RegistrationsText USING gin (wardex_windows(%1))")
+                    .arg(QLatin1String(column)));
+
+    // The trigger functions find their tables in the schema they were made in, whatever the
+    // search path of the session that fires them.
+    db.exec(QStringLiteral(
+        "CREATE OR REPLACE FUNCTION wardex_registration_text() RETURNS trigger LANGUAGE plpgsql "
+        "SET search_path FROM CURRENT AS $$ BEGIN "
+        "IF TG_OP = 'TRUNCATE' THEN TRUNCATE RegistrationsText; RETURN NULL; END IF; "
+        "IF TG_OP = 'DELETE' THEN DELETE FROM RegistrationsText WHERE SNO = OLD.SNO; "
+        "RETURN NULL; END IF; "
+        "IF TG_OP = 'UPDATE' AND OLD.SNO <> NEW.SNO THEN "
+        "DELETE FROM RegistrationsText WHERE SNO = OLD.SNO; END IF; "
+        "INSERT INTO RegistrationsText (SNO, PName, PContactNo, Address) SELECT NEW.SNO, "
+        "lower(CAST(PName AS TEXT)), lower(CAST(PContactNo AS TEXT)), "
+        "lower(CAST(Address AS TEXT)) FROM Patients WHERE PID = NEW.PID "
+        "ON CONFLICT (SNO) DO UPDATE SET PName = EXCLUDED.PName, "
+        "PContactNo = EXCLUDED.PContactNo, Address = EXCLUDED.Address; "
+        "RETURN NULL; END $$"));
+    db.exec(QStringLiteral(
+        "CREATE OR REPLACE FUNCTION wardex_patient_text() RETURNS trigger LANGUAGE plpgsql "
+        "SET search_path FROM CURRENT AS $$ BEGIN "
+        "UPDATE RegistrationsText SET PName = lower(CAST(NEW.PName AS TEXT)), "
+        "PContactNo = lower(CAST(NEW.PContactNo AS TEXT)), "
+        "Address = lower(CAST(NEW.Address AS TEXT)) "
+        "WHERE SNO IN (SELECT SNO FROM PHistory WHERE PID = NEW.PID); "
+        "RETURN NULL; END $$"));
+    db.exec(QStringLiteral(
+        "CREATE OR REPLACE TRIGGER PHistory_Text AFTER INSERT OR DELETE OR UPDATE OF SNO, PID "
+        "ON PHistory FOR EACH ROW EXECUTE FUNCTION wardex_registration_text()"));
+    db.exec(QStringLiteral(
+        "CREATE OR REPLACE TRIGGER PHistory_Text_Truncate AFTER TRUNCATE ON PHistory "
+        "FOR EACH STATEMENT EXECUTE FUNCTION wardex_registration_text()"));
+    db.exec(QStringLiteral(
+        "CREATE OR REPLACE TRIGGER Patients_Text AFTER UPDATE OF PName, PContactNo, Address "
+        "ON Patients FOR EACH ROW WHEN (OLD.PName IS DISTINCT FROM NEW.PName OR "
+        "OLD.PContactNo IS DISTINCT FROM NEW.PContactNo OR OLD.Address IS DISTINCT FROM "
+        "NEW.Address) EXECUTE FUNCTION wardex_patient_text()"));
+}
+
+// SQLite: a trigram full-text table that triggers keep equal to Patients, and one keyed by
+// registration serial for the registration list.
 void searchIndexes(Database& db)
 {
     if (db.engine() == Engine::PostgreSQL) {
-        db.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm WITH SCHEMA public"));
-        for (const char* column : {"PName", "PContactNo", "Address"})
-            db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS Patients_%1_Trgm ON Patients USING "
-                                   "gin ((CAST(%1 AS TEXT)) gin_trgm_ops)")
-                        .arg(QLatin1String(column)));
+        postgresSearchObjects(db);
         return;
     }
     if (db.tableExists(QStringLiteral("PatientsText")))

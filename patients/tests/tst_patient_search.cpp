@@ -103,6 +103,18 @@ void TestPatientSearch::substringMatches_data()
     QTest::newRow("quote in text") << "O'Brien"
                                    << ""
                                    << "" << QStringList{};
+    QTest::newRow("across a space") << "l h"
+                                    << ""
+                                    << "" << QStringList{"Bilal Hussain", "Bilal Hussain"};
+    QTest::newRow("backslash and wildcard") << "a\\"
+                                            << "0333_777"
+                                            << "" << QStringList{};
+    QTest::newRow("short piece with a long one") << "al"
+                                                 << "0333"
+                                                 << "" << QStringList{"Bilal Hussain", "Bilal Hussain"};
+    QTest::newRow("wildcard inside") << ""
+                                     << "0333_777"
+                                     << "" << QStringList{"Bilal Hussain", "Bilal Hussain"};
     QTest::newRow("blanks trimmed") << "  hussain "
                                     << ""
                                     << "" << QStringList{"Bilal Hussain", "Bilal Hussain"};
@@ -115,6 +127,10 @@ void TestPatientSearch::substringMatches()
     QFETCH(QString, address);
     QFETCH(QStringList, expected);
     QCOMPARE(names(PatientSearch::registrations(db(), {name, contact, address})), expected);
+    // Only the newest registration read one by one: the rest come through the text indexes.
+    QCOMPARE(names(PatientSearch::registrations(db(), {name, contact, address}, 0,
+                                                PatientSearch::PageRows, 1)),
+             expected);
 }
 
 void TestPatientSearch::openingListsFiftyNewest()
@@ -145,18 +161,21 @@ void TestPatientSearch::pagesContinueWhereTheyStopped()
         patient(QStringLiteral("Paged Patient"), QStringLiteral("0"), QStringLiteral("-"));
     for (int i = 5; i <= 14; ++i)
         visit(pid, i);
-    QList<qint64> seen;
-    qint64 last = 0;
-    for (int page = 0; page < 5; ++page) {
-        const BoundQuery q =
-            PatientSearch::registrations(db(), {QStringLiteral("paged"), {}, {}}, last, 4);
-        QSqlQuery r = db().exec(q.sql, q.params);
-        while (r.next())
-            seen << (last = r.value(0).toLongLong());
+    // Whether pages are read one by one or through the text indexes, they join up.
+    for (const qint64 window : {PatientSearch::RecentWindow, qint64(3)}) {
+        QList<qint64> seen;
+        qint64 last = 0;
+        for (int page = 0; page < 5; ++page) {
+            const BoundQuery q = PatientSearch::registrations(
+                db(), {QStringLiteral("paged"), {}, {}}, last, 4, window);
+            QSqlQuery r = db().exec(q.sql, q.params);
+            while (r.next())
+                seen << (last = r.value(0).toLongLong());
+        }
+        QCOMPARE(seen.size(), 10);
+        for (int i = 1; i < seen.size(); ++i)
+            QVERIFY(seen[i] < seen[i - 1]);
     }
-    QCOMPARE(seen.size(), 10);
-    for (int i = 1; i < seen.size(); ++i)
-        QVERIFY(seen[i] < seen[i - 1]);
 }
 
 void TestPatientSearch::renamedPatientIsFoundByTheNewName()
@@ -168,9 +187,18 @@ void TestPatientSearch::renamedPatientIsFoundByTheNewName()
              0);
     QCOMPARE(names(PatientSearch::registrations(db(), {QStringLiteral("qures"), {}, {}})).size(),
              2);
+    // A registration moved to another patient is found under that patient's name.
+    db().exec(QStringLiteral("update PHistory set PID = (select PID from Patients where PName = "
+                             "'Muhammad Aslam') where MSNO = 4"));
+    QCOMPARE(names(PatientSearch::registrations(db(), {QStringLiteral("qures"), {}, {}})),
+             QStringList{QStringLiteral("Bilal Qureshi")});
+    QCOMPARE(names(PatientSearch::registrations(db(), {QStringLiteral("d asl"), {}, {}})).size(),
+             2);
     db().exec(QStringLiteral("delete from PHistory where PID = (select PID from Patients where "
                              "PName = 'Bilal Qureshi')"));
     db().exec(QStringLiteral("delete from Patients where PName = 'Bilal Qureshi'"));
+    QCOMPARE(names(PatientSearch::registrations(db(), {QStringLiteral("qures"), {}, {}})).size(),
+             0);
     QCOMPARE(names(PatientSearch::patients(db(), {QStringLiteral("qures"), {}, {}})).size(), 0);
 }
 
@@ -197,6 +225,12 @@ void TestPatientSearch::commonPieceListsTheNewestFirst()
     QCOMPARE(both.first(), QStringLiteral("Common Khan 3500"));
     QCOMPARE(names(PatientSearch::registrations(db(), {QStringLiteral("khan 12"), {}, {}})).size(),
              111);
+    // A piece too rare to fill the page among the newest registrations finds the older ones too.
+    const QStringList rare = names(PatientSearch::registrations(
+        db(), {QStringLiteral("khan 12"), {}, {}}, 0, PatientSearch::PageRows, 2300));
+    QCOMPARE(rare.size(), 111);
+    QCOMPARE(rare.first(), QStringLiteral("Common Khan 1299"));
+    QCOMPARE(rare.last(), QStringLiteral("Common Khan 12"));
 }
 
 void TestPatientSearch::searchScreenHandsBackTheChoice()
