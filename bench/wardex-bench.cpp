@@ -149,7 +149,11 @@ int main(int argc, char** argv)
         for (qint64 n : {small, large}) {
             Target t = open(engine, n);
             label = t.label;
-            if (!reuse()) {
+            if (reuse()) {
+                const double ms = timed([&] { schema::ensureCurrent(*t.db); });
+                std::printf("%s: brought the database up to date in %.1f s\n",
+                            qPrintable(t.label), ms / 1000);
+            } else {
                 schema::create(*t.db);
                 DataGenerator gen;
                 gen.patients = n;

@@ -84,6 +84,8 @@ QList<Step> steps()
              backfillPackSizes(db);
              markUpdateDone(db);
          }},
+        // The registration search table of PostgreSQL, filled from the registrations there are.
+        {6, completeTables},
     };
 }
 
