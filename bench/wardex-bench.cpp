@@ -118,6 +118,9 @@ std::map<QString, double> measure(Database& db, int runs)
             while (res.next())
                 ++rows;
         }));
+        if (qEnvironmentVariableIntValue("WARDEX_BENCH_VERBOSE") == 1)
+            std::printf("  search \"%s\": %d rows in %.2f ms\n", qPrintable(piece), rows,
+                        search.back());
 
         const QString pr = db.scalar(QStringLiteral("select PRNO from PHistory where SNO = ?"),
                                      {qint64(rnd.bounded(patients)) + 1})

@@ -17,7 +17,8 @@ namespace {
 
 // One typed text and the column it is looked for in.
 struct Piece {
-    QLatin1String column;
+    QLatin1String column; // in Patients, and in RegistrationsText on SQLite
+    QLatin1String key;    // its lower-case copy in RegistrationsText on PostgreSQL
     QString text;
     QString pattern() const { return QLatin1Char('%') + text + QLatin1Char('%'); }
     // The three-character windows of the text that hold no LIKE wildcard: each must be in a
@@ -38,9 +39,10 @@ struct Piece {
 QList<Piece> pieces(const PatientFilter& f)
 {
     QList<Piece> out;
-    for (const Piece& p : {Piece{QLatin1String("PName"), f.name.trimmed()},
-                           Piece{QLatin1String("PContactNo"), f.contact.trimmed()},
-                           Piece{QLatin1String("Address"), f.address.trimmed()}})
+    for (const Piece& p :
+         {Piece{QLatin1String("PName"), QLatin1String("NameKey"), f.name.trimmed()},
+          Piece{QLatin1String("PContactNo"), QLatin1String("ContactKey"), f.contact.trimmed()},
+          Piece{QLatin1String("Address"), QLatin1String("AddressKey"), f.address.trimmed()}})
         if (!p.text.isEmpty())
             out.append(p);
     return out;
@@ -75,52 +77,58 @@ QString matchingPatients(Database& db, const PatientFilter& f, QVariantList& par
            conditions.join(QStringLiteral(" and "));
 }
 
-// PostgreSQL: serials of the newest `rows` registrations before `beforeSno` whose patient
-// matches. The newest `recentWindow` registrations are read backwards first, which ends as soon
-// as a common piece fills the page; only a rarer piece goes on to the window indexes for the
-// older rows, where it has few matches.
-QList<qint64> newestMatches(Database& db, const PatientFilter& f, qint64 beforeSno, int rows,
-                            qint64 recentWindow)
+// PostgreSQL: "SNO in (...)" of the newest `rows` matching registrations before `beforeSno`.
+// The newest registrations are read back in growing slices of serials, and the list stops as
+// soon as a common piece fills the page; a piece still short of a page after `recentWindow`
+// registrations is rare, and the window indexes give its few older rows directly. The slices
+// are one statement: the database runs each only while the page is not yet full.
+QString newestMatches(const PatientFilter& f, qint64 beforeSno, int rows, qint64 recentWindow,
+                      QVariantList& params)
 {
-    if (beforeSno <= 0)
-        beforeSno =
-            db.scalar(QStringLiteral("select coalesce(max(SNO), 0) + 1 from RegistrationsText"))
-                .toLongLong();
     QStringList filters;
     QStringList lookups;
     QVariantList filterParams;
     QVariantList lookupParams;
     for (const Piece& p : pieces(f)) {
-        filters << QStringLiteral("%1 LIKE lower(?) ESCAPE ''").arg(p.column);
+        filters << QStringLiteral("%1 LIKE lower(?) ESCAPE ''").arg(p.key);
         filterParams.append(p.pattern());
         const QStringList windows = p.windows();
         if (!windows.isEmpty()) {
             lookups << QStringLiteral("wardex_windows(%1) @> ARRAY[%2]")
-                           .arg(p.column, QStringList(windows.size(), QStringLiteral("lower(?)"))
+                           .arg(p.key, QStringList(windows.size(), QStringLiteral("lower(?)"))
                                               .join(QStringLiteral(", ")));
             for (const QString& w : windows)
                 lookupParams.append(w);
         }
     }
     const QString where = filters.join(QStringLiteral(" and "));
-    QList<qint64> found;
-    auto read = [&](const QString& sql, const QVariantList& params) {
-        QSqlQuery r = db.exec(sql, params);
-        while (r.next())
-            found.append(r.value(0).toLongLong());
-    };
-    const qint64 windowStart = beforeSno - recentWindow;
-    read(QStringLiteral("select SNO from RegistrationsText where SNO < ? and SNO >= ? and ") +
-             where + QStringLiteral(" order by SNO desc LIMIT ?"),
-         QVariantList{beforeSno, windowStart} + filterParams + QVariantList{rows});
-    if (found.size() == rows || windowStart <= 1)
-        return found;
-    read(QStringLiteral("select SNO from RegistrationsText where SNO < ? and ") +
-             (lookups + QStringList{where}).join(QStringLiteral(" and ")) +
-             QStringLiteral(" order by SNO desc LIMIT ?"),
-         QVariantList{windowStart} + lookupParams + filterParams +
-             QVariantList{rows - found.size()});
-    return found;
+    // The serial the list starts below: the page's last one, or one past the newest.
+    const QString end = beforeSno > 0
+                            ? QString::number(beforeSno)
+                            : QStringLiteral("(select coalesce(max(SNO), 0) + 1 from "
+                                             "RegistrationsText)");
+    QStringList branches;
+    qint64 from = 0;
+    for (qint64 slice = 4000; from < recentWindow; slice *= 4) {
+        const qint64 to = std::min(from + slice, recentWindow);
+        branches << QStringLiteral("(select SNO from RegistrationsText where SNO < %1 - %2 and "
+                                   "SNO >= %1 - %3 and %4 order by SNO desc)")
+                        .arg(end)
+                        .arg(from)
+                        .arg(to)
+                        .arg(where);
+        params += filterParams;
+        from = to;
+    }
+    branches << QStringLiteral("(select SNO from RegistrationsText where SNO < %1 - %2 and %3 "
+                               "order by SNO desc)")
+                    .arg(end)
+                    .arg(from)
+                    .arg((lookups + QStringList{where}).join(QStringLiteral(" and ")));
+    params += lookupParams + filterParams;
+    params.append(rows);
+    return QStringLiteral(" and h.SNO in (select SNO from (") +
+           branches.join(QStringLiteral(" union all ")) + QStringLiteral(") s LIMIT ?)");
 }
 
 } // namespace
@@ -129,12 +137,16 @@ BoundQuery registrations(Database& db, const PatientFilter& filter, qint64 befor
                          qint64 recentWindow)
 {
     BoundQuery q;
+    // The patient's texts come from the search table: its newest rows are read by the search
+    // anyway, where the patients of a page are scattered through Patients.
     q.sql = QStringLiteral(
-        "select h.SNO, h.MSNO, h.PRNO as PRNo, h.PID, p.PName, p.Gender, p.Address, "
-        "p.PContactNo, d.DepName, h.RgDate, h.RTime, CASE h.Admitted WHEN 0 THEN 'OPD' WHEN 1 "
-        "THEN 'Admitted' ELSE 'Discharged' END as \"Admit Status\" "
-        "from PHistory h join Patients p on p.PID = h.PID "
-        "left join Departments d on d.DepID = h.DepID where 1 = 1");
+                "select h.SNO, h.MSNO, h.PRNO as PRNo, h.PID, t.PName, t.Gender, t.Address, "
+                "t.PContactNo, d.DepName, h.RgDate, h.RTime, CASE h.Admitted WHEN 0 THEN 'OPD' "
+                "WHEN 1 THEN 'Admitted' ELSE 'Discharged' END as \"Admit Status\" "
+                "from PHistory h join RegistrationsText t on t.%1 = h.SNO "
+                "left join Departments d on d.DepID = h.DepID where 1 = 1")
+                .arg(db.engine() == Engine::SQLite ? QStringLiteral("rowid")
+                                                   : QStringLiteral("SNO"));
     if (filter.isEmpty()) {
         rows = std::min(rows, OpeningRows);
     } else if (db.engine() == Engine::SQLite) {
@@ -148,15 +160,7 @@ BoundQuery registrations(Database& db, const PatientFilter& filter, qint64 befor
                  conditions + QStringLiteral(" order by rowid desc LIMIT ?)");
         q.params.append(rows);
     } else {
-        const QList<qint64> serials = newestMatches(db, filter, beforeSno, rows, recentWindow);
-        QStringList marks;
-        for (qint64 sno : serials) {
-            marks << QStringLiteral("?");
-            q.params.append(sno);
-        }
-        q.sql += serials.isEmpty() ? QStringLiteral(" and 1 = 0")
-                                   : QStringLiteral(" and h.SNO in (") +
-                                         marks.join(QLatin1Char(',')) + QLatin1Char(')');
+        q.sql += newestMatches(filter, beforeSno, rows, recentWindow, q.params);
     }
     if (beforeSno > 0) {
         q.sql += QStringLiteral(" and h.SNO < ?");

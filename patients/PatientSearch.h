@@ -30,7 +30,7 @@ namespace PatientSearch {
 inline constexpr int PageRows = 200;
 // How many of the newest registrations a search reads one by one before it turns to the text
 // indexes (PostgreSQL).
-inline constexpr qint64 RecentWindow = 50000;
+inline constexpr qint64 RecentWindow = 84000;
 // With every field empty only the newest 50 registrations are listed.
 inline constexpr int OpeningRows = 50;
 

@@ -38,12 +38,16 @@ QString codeList(const QString& name, const QString& textColumn)
 // The patient search finds a piece of a name, contact number or address anywhere in the text,
 // in a million patients and more registrations.
 //
-// PostgreSQL: the Patient History list reads Patients through trigram indexes. The
-// registration list reads RegistrationsText, one narrow row per registration with its patient's
-// texts in lower case, kept by triggers. Read backwards by serial it lists a common piece
-// without touching Patients; for a rare piece, its indexes over every three-character window
-// of each text (spaces and punctuation included, so any piece of three or more characters is
-// an exact lookup) give the few rows directly.
+// The registration list reads RegistrationsText: one row per registration, keyed by its serial,
+// with the patient's name, gender, contact and address as they are now, kept by triggers. The
+// newest registrations are its last rows, so a search for a common piece reads a few recent
+// pages and stops, and the list it shows needs nothing from Patients. The Patient History list
+// searches Patients itself.
+
+// PostgreSQL: Patients through trigram indexes. RegistrationsText holds lower-case copies of the
+// texts to match; its indexes over every three-character window of each (spaces and
+// punctuation included, so any piece of three characters or more is an exact lookup) give the
+// rows of a rare piece directly.
 void postgresSearchObjects(Database& db)
 {
     db.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm WITH SCHEMA public"));
@@ -57,40 +61,53 @@ void postgresSearchObjects(Database& db)
         "STRICT PARALLEL SAFE AS $$ SELECT coalesce(array_agg(DISTINCT substr(t, i, 3)), "
         "'{}') FROM generate_series(1, length(t) - 2) AS i $$"));
     const bool fresh = !db.tableExists(QStringLiteral("RegistrationsText"));
-    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS RegistrationsText (SNO BIGINT PRIMARY "
-                           "KEY, PName TEXT, PContactNo TEXT, Address TEXT)"));
+    db.exec(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS RegistrationsText (SNO BIGINT PRIMARY KEY, PName TEXT, "
+        "Gender TEXT, PContactNo TEXT, Address TEXT, "
+        "NameKey TEXT GENERATED ALWAYS AS (lower(PName)) STORED, "
+        "ContactKey TEXT GENERATED ALWAYS AS (lower(PContactNo)) STORED, "
+        "AddressKey TEXT GENERATED ALWAYS AS (lower(Address)) STORED)"));
+    // A search reads a few thousand rows at most: workers would cost more than they save.
+    db.exec(QStringLiteral("ALTER TABLE RegistrationsText SET (parallel_workers = 0)"));
+    const QString texts = QStringLiteral(
+        "CAST(p.PName AS TEXT), CAST(p.Gender AS TEXT), CAST(p.PContactNo AS TEXT), "
+        "CAST(p.Address AS TEXT)");
     if (fresh)
-        db.exec(QStringLiteral(
-            "INSERT INTO RegistrationsText (SNO, PName, PContactNo, Address) SELECT h.SNO, "
-            "lower(CAST(p.PName AS TEXT)), lower(CAST(p.PContactNo AS TEXT)), "
-            "lower(CAST(p.Address AS TEXT)) FROM PHistory h JOIN Patients p ON p.PID = h.PID"));
-    for (const char* column : {"PName", "PContactNo", "Address"})
+        db.exec(QStringLiteral("INSERT INTO RegistrationsText (SNO, PName, Gender, PContactNo, "
+                               "Address) SELECT h.SNO, ") +
+                texts + QStringLiteral(" FROM PHistory h JOIN Patients p ON p.PID = h.PID"));
+    for (const char* column : {"NameKey", "ContactKey", "AddressKey"})
         db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS RegistrationsText_%1 ON "
                                "RegistrationsText USING gin (wardex_windows(%1))")
                     .arg(QLatin1String(column)));
+    // How common each window is decides between the indexes and reading by serial: a filled
+    // table needs its statistics now, not at the next automatic analyse.
+    if (fresh)
+        db.exec(QStringLiteral("ANALYZE RegistrationsText"));
 
     // The trigger functions find their tables in the schema they were made in, whatever the
     // search path of the session that fires them.
     db.exec(QStringLiteral(
-        "CREATE OR REPLACE FUNCTION wardex_registration_text() RETURNS trigger LANGUAGE plpgsql "
-        "SET search_path FROM CURRENT AS $$ BEGIN "
-        "IF TG_OP = 'TRUNCATE' THEN TRUNCATE RegistrationsText; RETURN NULL; END IF; "
-        "IF TG_OP = 'DELETE' THEN DELETE FROM RegistrationsText WHERE SNO = OLD.SNO; "
-        "RETURN NULL; END IF; "
-        "IF TG_OP = 'UPDATE' AND OLD.SNO <> NEW.SNO THEN "
-        "DELETE FROM RegistrationsText WHERE SNO = OLD.SNO; END IF; "
-        "INSERT INTO RegistrationsText (SNO, PName, PContactNo, Address) SELECT NEW.SNO, "
-        "lower(CAST(PName AS TEXT)), lower(CAST(PContactNo AS TEXT)), "
-        "lower(CAST(Address AS TEXT)) FROM Patients WHERE PID = NEW.PID "
-        "ON CONFLICT (SNO) DO UPDATE SET PName = EXCLUDED.PName, "
-        "PContactNo = EXCLUDED.PContactNo, Address = EXCLUDED.Address; "
-        "RETURN NULL; END $$"));
+                "CREATE OR REPLACE FUNCTION wardex_registration_text() RETURNS trigger LANGUAGE "
+                "plpgsql SET search_path FROM CURRENT AS $$ BEGIN "
+                "IF TG_OP = 'TRUNCATE' THEN TRUNCATE RegistrationsText; RETURN NULL; END IF; "
+                "IF TG_OP = 'DELETE' THEN DELETE FROM RegistrationsText WHERE SNO = OLD.SNO; "
+                "RETURN NULL; END IF; "
+                "IF TG_OP = 'UPDATE' AND OLD.SNO <> NEW.SNO THEN "
+                "DELETE FROM RegistrationsText WHERE SNO = OLD.SNO; END IF; "
+                "INSERT INTO RegistrationsText (SNO, PName, Gender, PContactNo, Address) "
+                "SELECT NEW.SNO, ") +
+            texts +
+            QStringLiteral(" FROM Patients p WHERE p.PID = NEW.PID ON CONFLICT (SNO) DO UPDATE "
+                           "SET PName = EXCLUDED.PName, Gender = EXCLUDED.Gender, "
+                           "PContactNo = EXCLUDED.PContactNo, Address = EXCLUDED.Address; "
+                           "RETURN NULL; END $$"));
     db.exec(QStringLiteral(
         "CREATE OR REPLACE FUNCTION wardex_patient_text() RETURNS trigger LANGUAGE plpgsql "
         "SET search_path FROM CURRENT AS $$ BEGIN "
-        "UPDATE RegistrationsText SET PName = lower(CAST(NEW.PName AS TEXT)), "
-        "PContactNo = lower(CAST(NEW.PContactNo AS TEXT)), "
-        "Address = lower(CAST(NEW.Address AS TEXT)) "
+        "UPDATE RegistrationsText SET PName = CAST(NEW.PName AS TEXT), "
+        "Gender = CAST(NEW.Gender AS TEXT), PContactNo = CAST(NEW.PContactNo AS TEXT), "
+        "Address = CAST(NEW.Address AS TEXT) "
         "WHERE SNO IN (SELECT SNO FROM PHistory WHERE PID = NEW.PID); "
         "RETURN NULL; END $$"));
     db.exec(QStringLiteral(
@@ -100,20 +117,18 @@ void postgresSearchObjects(Database& db)
         "CREATE OR REPLACE TRIGGER PHistory_Text_Truncate AFTER TRUNCATE ON PHistory "
         "FOR EACH STATEMENT EXECUTE FUNCTION wardex_registration_text()"));
     db.exec(QStringLiteral(
-        "CREATE OR REPLACE TRIGGER Patients_Text AFTER UPDATE OF PName, PContactNo, Address "
-        "ON Patients FOR EACH ROW WHEN (OLD.PName IS DISTINCT FROM NEW.PName OR "
-        "OLD.PContactNo IS DISTINCT FROM NEW.PContactNo OR OLD.Address IS DISTINCT FROM "
-        "NEW.Address) EXECUTE FUNCTION wardex_patient_text()"));
+        "CREATE OR REPLACE TRIGGER Patients_Text AFTER UPDATE OF PName, Gender, PContactNo, "
+        "Address ON Patients FOR EACH ROW WHEN (CAST(OLD.PName AS TEXT) IS DISTINCT FROM "
+        "CAST(NEW.PName AS TEXT) OR CAST(OLD.Gender AS TEXT) IS DISTINCT FROM "
+        "CAST(NEW.Gender AS TEXT) OR CAST(OLD.PContactNo AS TEXT) IS DISTINCT FROM "
+        "CAST(NEW.PContactNo AS TEXT) OR CAST(OLD.Address AS TEXT) IS DISTINCT FROM "
+        "CAST(NEW.Address AS TEXT)) EXECUTE FUNCTION wardex_patient_text()"));
 }
 
-// SQLite: a trigram full-text table that triggers keep equal to Patients, and one keyed by
-// registration serial for the registration list.
-void searchIndexes(Database& db)
+// SQLite: trigram full-text tables. PatientsText indexes Patients itself; RegistrationsText keeps
+// its own copy of the texts, under the registration serial as rowid.
+void sqlitePatientsText(Database& db)
 {
-    if (db.engine() == Engine::PostgreSQL) {
-        postgresSearchObjects(db);
-        return;
-    }
     if (db.tableExists(QStringLiteral("PatientsText")))
         return;
     db.exec(QStringLiteral("CREATE VIRTUAL TABLE PatientsText USING fts5(PName, PContactNo, "
@@ -132,17 +147,27 @@ void searchIndexes(Database& db)
             remove + QStringLiteral(" END"));
     db.exec(QStringLiteral("CREATE TRIGGER Patients_Text_Update AFTER UPDATE ON Patients BEGIN ") +
             remove + QLatin1Char(' ') + add + QStringLiteral(" END"));
+}
 
-    // The search lists registrations newest first: a text table keyed by the registration
-    // serial can be read backwards and stop at the first page, however common the piece is.
+void sqliteRegistrationsText(Database& db)
+{
+    if (db.tableExists(QStringLiteral("RegistrationsText"))) {
+        if (db.columnExists(QStringLiteral("RegistrationsText"), QStringLiteral("Gender")))
+            return;
+        // Made before the list was read from it: made again with the gender.
+        for (const char* trigger : {"PHistory_Text_Insert", "PHistory_Text_Delete",
+                                    "PHistory_Text_Patient", "Patients_Visits_Update"})
+            db.exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + QLatin1String(trigger));
+        db.exec(QStringLiteral("DROP TABLE RegistrationsText"));
+    }
     db.exec(QStringLiteral("CREATE VIRTUAL TABLE RegistrationsText USING fts5(PName, PContactNo, "
-                           "Address, tokenize='trigram')"));
-    const QString addVisit = QStringLiteral(
-        "INSERT INTO RegistrationsText (rowid, PName, PContactNo, Address) SELECT new.SNO, "
-        "PName, PContactNo, Address FROM Patients WHERE PID = new.PID;");
-    db.exec(QStringLiteral("INSERT INTO RegistrationsText (rowid, PName, PContactNo, Address) "
-                           "SELECT h.SNO, p.PName, p.PContactNo, p.Address FROM PHistory h "
-                           "JOIN Patients p ON p.PID = h.PID"));
+                           "Address, Gender UNINDEXED, tokenize='trigram')"));
+    const QString columns = QStringLiteral(
+        "INSERT INTO RegistrationsText (rowid, PName, PContactNo, Address, Gender) ");
+    const QString addVisit = columns + QStringLiteral(
+        "SELECT new.SNO, PName, PContactNo, Address, Gender FROM Patients WHERE PID = new.PID;");
+    db.exec(columns + QStringLiteral("SELECT h.SNO, p.PName, p.PContactNo, p.Address, p.Gender "
+                                     "FROM PHistory h JOIN Patients p ON p.PID = h.PID"));
     db.exec(QStringLiteral("CREATE TRIGGER PHistory_Text_Insert AFTER INSERT ON PHistory BEGIN ") +
             addVisit + QStringLiteral(" END"));
     db.exec(QStringLiteral("CREATE TRIGGER PHistory_Text_Delete AFTER DELETE ON PHistory BEGIN "
@@ -150,12 +175,23 @@ void searchIndexes(Database& db)
     db.exec(QStringLiteral("CREATE TRIGGER PHistory_Text_Patient AFTER UPDATE OF PID ON PHistory "
                            "BEGIN DELETE FROM RegistrationsText WHERE rowid = old.SNO; ") +
             addVisit + QStringLiteral(" END"));
-    db.exec(QStringLiteral(
-        "CREATE TRIGGER Patients_Visits_Update AFTER UPDATE OF PName, PContactNo, Address ON "
-        "Patients BEGIN DELETE FROM RegistrationsText WHERE rowid IN (SELECT SNO FROM PHistory "
-        "WHERE PID = old.PID); INSERT INTO RegistrationsText (rowid, PName, PContactNo, Address) "
-        "SELECT SNO, new.PName, new.PContactNo, new.Address FROM PHistory WHERE PID = new.PID; "
-        "END"));
+    db.exec(QStringLiteral("CREATE TRIGGER Patients_Visits_Update AFTER UPDATE OF PName, "
+                           "PContactNo, Address, Gender ON Patients BEGIN DELETE FROM "
+                           "RegistrationsText WHERE rowid IN (SELECT SNO FROM PHistory WHERE "
+                           "PID = old.PID); ") +
+            columns +
+            QStringLiteral("SELECT SNO, new.PName, new.PContactNo, new.Address, new.Gender FROM "
+                           "PHistory WHERE PID = new.PID; END"));
+}
+
+void searchIndexes(Database& db)
+{
+    if (db.engine() == Engine::PostgreSQL) {
+        postgresSearchObjects(db);
+        return;
+    }
+    sqlitePatientsText(db);
+    sqliteRegistrationsText(db);
 }
 
 } // namespace

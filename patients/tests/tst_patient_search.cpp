@@ -180,9 +180,16 @@ void TestPatientSearch::pagesContinueWhereTheyStopped()
 
 void TestPatientSearch::renamedPatientIsFoundByTheNewName()
 {
-    // The text index follows every change of the patient's row.
-    db().exec(QStringLiteral(
-        "update Patients set PName = 'Bilal Qureshi' where PName = 'Bilal Hussain'"));
+    // The text index follows every change of the patient's row, and the list shows the change.
+    db().exec(QStringLiteral("update Patients set PName = 'Bilal Qureshi', Gender = 'Female', "
+                             "Address = 'Jail Road' where PName = 'Bilal Hussain'"));
+    {
+        const BoundQuery q = PatientSearch::registrations(db(), {{}, QStringLiteral("7778"), {}});
+        QSqlQuery r = db().exec(q.sql, q.params);
+        QVERIFY(r.next());
+        QCOMPARE(r.value(QStringLiteral("Gender")).toString(), QStringLiteral("Female"));
+        QCOMPARE(r.value(QStringLiteral("Address")).toString(), QStringLiteral("Jail Road"));
+    }
     QCOMPARE(names(PatientSearch::registrations(db(), {QStringLiteral("hussain"), {}, {}})).size(),
              0);
     QCOMPARE(names(PatientSearch::registrations(db(), {QStringLiteral("qures"), {}, {}})).size(),

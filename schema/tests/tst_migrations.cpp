@@ -39,11 +39,20 @@ static void makeOlder(Database& db)
     db.exec("DROP TABLE SchemaVersion");
     db.exec("update Invoice set Pack = null");
     db.exec("update Info set Valu2 = 0 where SNO = 26");
+    // The registration search table: none on PostgreSQL, one without the gender on SQLite.
     if (db.engine() == Engine::PostgreSQL) {
         db.exec("DROP TRIGGER PHistory_Text ON PHistory");
         db.exec("DROP TRIGGER PHistory_Text_Truncate ON PHistory");
         db.exec("DROP TRIGGER Patients_Text ON Patients");
         db.exec("DROP TABLE RegistrationsText");
+    } else {
+        db.exec("DROP TRIGGER PHistory_Text_Insert");
+        db.exec("DROP TABLE RegistrationsText");
+        db.exec("CREATE VIRTUAL TABLE RegistrationsText USING fts5(PName, PContactNo, Address, "
+                "tokenize='trigram')");
+        db.exec("INSERT INTO RegistrationsText (rowid, PName, PContactNo, Address) SELECT h.SNO, "
+                "p.PName, p.PContactNo, p.Address FROM PHistory h JOIN Patients p ON "
+                "p.PID = h.PID");
     }
 }
 
@@ -100,12 +109,11 @@ void TestMigrations::olderDatabaseGetsOneTimeUpdates()
     // Sale lines take the pack size of the item at point 1.
     QCOMPARE(t.db().scalar("select Pack from Invoice").toInt(), 10);
     QCOMPARE(t.db().scalar("select Valu2 from Info where SNO = 26").toInt(), 3);
-    // Registrations made before the search table existed can be searched.
-    if (t.db().engine() == Engine::PostgreSQL) {
-        QVERIFY(t.db().scalar("select count(*) from PHistory").toInt() > 0);
-        QCOMPARE(t.db().scalar("select count(*) from RegistrationsText").toInt(),
-                 t.db().scalar("select count(*) from PHistory").toInt());
-    }
+    // Registrations made before the search table had its present shape are listed by it.
+    QVERIFY(t.db().scalar("select count(*) from PHistory").toInt() > 0);
+    QCOMPARE(t.db().scalar("select count(*) from RegistrationsText where Gender is not null")
+                 .toInt(),
+             t.db().scalar("select count(*) from PHistory").toInt());
     // New rows get the defaults of the current definition.
     t.db().exec("insert into LabTest (SNO, InvNo, Code, HSNO, DSNO) values (2, 1, 'HB', 1, 1)");
     QCOMPARE(t.db().scalar("select Prints from LabTest where SNO = 2").toInt(), 0);
