@@ -130,9 +130,23 @@ std::map<QString, double> measure(Database& db, int runs)
             screen.setPrNo(pr);
         }));
     }
-    return {{QStringLiteral("save"), median(save)},
-            {QStringLiteral("search"), median(search)},
-            {QStringLiteral("accounts"), median(accounts)}};
+    std::map<QString, double> result = {{QStringLiteral("save"), median(save)},
+                                        {QStringLiteral("search"), median(search)},
+                                        {QStringLiteral("accounts"), median(accounts)}};
+    // WARDEX_BENCH_PIECES="s i,qzx,hussain" also times searches for the pieces given.
+    for (const QString& piece : qEnvironmentVariable("WARDEX_BENCH_PIECES")
+                                    .split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        std::vector<double> times;
+        for (int r = 0; r < runs; ++r)
+            times.push_back(timed([&] {
+                const BoundQuery q = PatientSearch::registrations(db, {piece, {}, {}});
+                QSqlQuery res = db.exec(q.sql, q.params);
+                while (res.next()) {
+                }
+            }));
+        result[QStringLiteral("\"%1\"").arg(piece)] = median(times);
+    }
+    return result;
 }
 
 } // namespace
@@ -174,10 +188,15 @@ int main(int argc, char** argv)
     }
     std::printf("\n%s, median of %d runs (ms)\n%-10s %12lld %12lld %8s\n", qPrintable(label), runs,
                 "operation", small, large, "ratio");
-    for (const char* op : {"save", "search", "accounts"}) {
-        const double s = results[small][QLatin1String(op)];
-        const double l = results[large][QLatin1String(op)];
-        std::printf("%-10s %12.2f %12.2f %8.2f\n", op, s, l, s > 0 ? l / s : 0.0);
+    QStringList ops = {QStringLiteral("save"), QStringLiteral("search"),
+                       QStringLiteral("accounts")};
+    for (const auto& [op, ms] : results[small])
+        if (!ops.contains(op))
+            ops << op;
+    for (const QString& op : ops) {
+        const double s = results[small][op];
+        const double l = results[large][op];
+        std::printf("%-10s %12.2f %12.2f %8.2f\n", qPrintable(op), s, l, s > 0 ? l / s : 0.0);
     }
     return 0;
 }

@@ -78,12 +78,15 @@ QString matchingPatients(Database& db, const PatientFilter& f, QVariantList& par
 }
 
 // PostgreSQL: "SNO in (...)" of the newest `rows` matching registrations before `beforeSno`.
-// The newest registrations are read back in growing slices of serials, and the list stops as
-// soon as a common piece fills the page; a piece still short of a page after `recentWindow`
-// registrations is rare, and the window indexes give its few older rows directly. The slices
-// are one statement: the database runs each only while the page is not yet full.
-QString newestMatches(const PatientFilter& f, qint64 beforeSno, int rows, qint64 recentWindow,
-                      QVariantList& params)
+//
+// The newest registrations are read back by serial, in growing slices, and the list stops as
+// soon as a common piece fills the page. How many of the newest 4,000 match says how common the
+// piece is: when the older registrations hold only a few thousand matches, the window indexes
+// give them directly instead; so do they for what is left after `recentWindow` registrations.
+// The slices after the first are one statement: the database runs each only while the page is
+// not yet full.
+QString newestMatches(Database& db, const PatientFilter& f, qint64 beforeSno, int rows,
+                      qint64 recentWindow, QVariantList& params)
 {
     QStringList filters;
     QStringList lookups;
@@ -96,36 +99,59 @@ QString newestMatches(const PatientFilter& f, qint64 beforeSno, int rows, qint64
         if (!windows.isEmpty()) {
             lookups << QStringLiteral("wardex_windows(%1) @> ARRAY[%2]")
                            .arg(p.key, QStringList(windows.size(), QStringLiteral("lower(?)"))
-                                              .join(QStringLiteral(", ")));
+                                           .join(QStringLiteral(", ")));
             for (const QString& w : windows)
                 lookupParams.append(w);
         }
     }
     const QString where = filters.join(QStringLiteral(" and "));
-    // The serial the list starts below: the page's last one, or one past the newest.
-    const QString end = beforeSno > 0
-                            ? QString::number(beforeSno)
-                            : QStringLiteral("(select coalesce(max(SNO), 0) + 1 from "
-                                             "RegistrationsText)");
+    const QString slice = QStringLiteral("(select SNO from RegistrationsText where SNO < ? and "
+                                         "SNO >= ? and ") +
+                          where + QStringLiteral(" order by SNO desc LIMIT ?)");
+    // Serials are known before planning, so the planner sees how many rows each slice holds
+    // and reads it newest first, stopping at the page.
+    const qint64 end =
+        beforeSno > 0
+            ? beforeSno
+            : db.scalar(QStringLiteral("select coalesce(max(SNO), 0) + 1 from RegistrationsText"))
+                  .toLongLong();
+    constexpr qint64 firstSlice = 4000;
+    qint64 from = std::max<qint64>(1, end - std::min(firstSlice, recentWindow));
+    QVariantList found;
+    {
+        QSqlQuery r = db.exec(slice, QVariantList{end, from} + filterParams + QVariantList{rows});
+        while (r.next())
+            found.append(r.value(0));
+    }
     QStringList branches;
-    qint64 from = 0;
-    for (qint64 slice = 4000; from < recentWindow; slice *= 4) {
-        const qint64 to = std::min(from + slice, recentWindow);
-        branches << QStringLiteral("(select SNO from RegistrationsText where SNO < %1 - %2 and "
-                                   "SNO >= %1 - %3 and %4 order by SNO desc)")
-                        .arg(end)
-                        .arg(from)
-                        .arg(to)
-                        .arg(where);
-        params += filterParams;
+    QVariantList branchParams;
+    const int wanted = rows - int(found.size());
+    const double expectedOlder = double(found.size()) / double(end - from) * double(from - 1);
+    const bool rare = !lookups.isEmpty() && expectedOlder <= 5000;
+    for (qint64 size = firstSlice * 4;
+         wanted > 0 && !rare && from > 1 && end - from < recentWindow; size *= 4) {
+        const qint64 to = std::max<qint64>(1, std::max(from - size, end - recentWindow));
+        branches << slice;
+        branchParams += QVariantList{from, to} + filterParams + QVariantList{wanted};
         from = to;
     }
-    branches << QStringLiteral("(select SNO from RegistrationsText where SNO < %1 - %2 and %3 "
-                               "order by SNO desc)")
-                    .arg(end)
-                    .arg(from)
-                    .arg((lookups + QStringList{where}).join(QStringLiteral(" and ")));
-    params += lookupParams + filterParams;
+    if (wanted > 0 && from > 1) {
+        // "SNO + 0": the older rows are found through the window indexes, not by serial.
+        branches << QStringLiteral("(select SNO from RegistrationsText where SNO + 0 < ? and ") +
+                        (lookups + QStringList{where}).join(QStringLiteral(" and ")) +
+                        QStringLiteral(" order by SNO desc LIMIT ?)");
+        branchParams += QVariantList{from} + lookupParams + filterParams + QVariantList{wanted};
+    }
+    if (!found.isEmpty()) {
+        QStringList serials;
+        for (const QVariant& sno : found)
+            serials << sno.toString();
+        branches.prepend(QStringLiteral("(select unnest(CAST(? AS BIGINT[])) as SNO)"));
+        branchParams.prepend(QLatin1Char('{') + serials.join(QLatin1Char(',')) + QLatin1Char('}'));
+    }
+    if (branches.isEmpty())
+        return QStringLiteral(" and 1 = 0");
+    params += branchParams;
     params.append(rows);
     return QStringLiteral(" and h.SNO in (select SNO from (") +
            branches.join(QStringLiteral(" union all ")) + QStringLiteral(") s LIMIT ?)");
@@ -160,7 +186,7 @@ BoundQuery registrations(Database& db, const PatientFilter& filter, qint64 befor
                  conditions + QStringLiteral(" order by rowid desc LIMIT ?)");
         q.params.append(rows);
     } else {
-        q.sql += newestMatches(filter, beforeSno, rows, recentWindow, q.params);
+        q.sql += newestMatches(db, filter, beforeSno, rows, recentWindow, q.params);
     }
     if (beforeSno > 0) {
         q.sql += QStringLiteral(" and h.SNO < ?");
