@@ -128,8 +128,8 @@ QString newestMatches(Database& db, const PatientFilter& f, qint64 beforeSno, in
     const int wanted = rows - int(found.size());
     const double expectedOlder = double(found.size()) / double(end - from) * double(from - 1);
     const bool rare = !lookups.isEmpty() && expectedOlder <= 5000;
-    for (qint64 size = firstSlice * 4;
-         wanted > 0 && !rare && from > 1 && end - from < recentWindow; size *= 4) {
+    for (qint64 size = firstSlice * 2;
+         wanted > 0 && !rare && from > 1 && end - from < recentWindow; size *= 2) {
         const qint64 to = std::max<qint64>(1, std::max(from - size, end - recentWindow));
         branches << slice;
         branchParams += QVariantList{from, to} + filterParams + QVariantList{wanted};
