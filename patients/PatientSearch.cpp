@@ -20,7 +20,14 @@ struct Piece {
     QLatin1String column; // in Patients, and in RegistrationsText on SQLite
     QLatin1String key;    // its lower-case copy in RegistrationsText on PostgreSQL
     QString text;
+    // The LIKE pattern. "%" and "_" typed stay wildcards, as they are on SQLite; a backslash,
+    // PostgreSQL's escape character, is matched as itself.
     QString pattern() const { return QLatin1Char('%') + text + QLatin1Char('%'); }
+    QString postgresPattern() const
+    {
+        return QLatin1Char('%') + QString(text).replace(QLatin1Char('\\'), QStringLiteral("\\\\")) +
+               QLatin1Char('%');
+    }
     // The three-character windows of the text that hold no LIKE wildcard: each must be in a
     // matching text, so a trigram index can narrow the search by them.
     QStringList windows() const
@@ -36,15 +43,19 @@ struct Piece {
     bool indexable() const { return !windows().isEmpty(); }
 };
 
+// The three fields, empty ones included, in the order name, contact, address.
+QList<Piece> allPieces(const PatientFilter& f)
+{
+    return {Piece{QLatin1String("PName"), QLatin1String("NameKey"), f.name.trimmed()},
+            Piece{QLatin1String("PContactNo"), QLatin1String("ContactKey"), f.contact.trimmed()},
+            Piece{QLatin1String("Address"), QLatin1String("AddressKey"), f.address.trimmed()}};
+}
+
+// The fields typed in.
 QList<Piece> pieces(const PatientFilter& f)
 {
-    QList<Piece> out;
-    for (const Piece& p :
-         {Piece{QLatin1String("PName"), QLatin1String("NameKey"), f.name.trimmed()},
-          Piece{QLatin1String("PContactNo"), QLatin1String("ContactKey"), f.contact.trimmed()},
-          Piece{QLatin1String("Address"), QLatin1String("AddressKey"), f.address.trimmed()}})
-        if (!p.text.isEmpty())
-            out.append(p);
+    QList<Piece> out = allPieces(f);
+    out.removeIf([](const Piece& p) { return p.text.isEmpty(); });
     return out;
 }
 
@@ -70,8 +81,8 @@ QString matchingPatients(Database& db, const PatientFilter& f, QVariantList& par
                sqliteTextConditions(pieces(f), params);
     QStringList conditions;
     for (const Piece& p : pieces(f)) {
-        conditions << QStringLiteral("CAST(%1 AS TEXT) ILIKE ? ESCAPE ''").arg(p.column);
-        params.append(p.pattern());
+        conditions << QStringLiteral("CAST(%1 AS TEXT) ILIKE ?").arg(p.column);
+        params.append(p.postgresPattern());
     }
     return QStringLiteral("select PID from Patients where ") +
            conditions.join(QStringLiteral(" and "));
@@ -79,12 +90,12 @@ QString matchingPatients(Database& db, const PatientFilter& f, QVariantList& par
 
 // PostgreSQL: "SNO in (...)" of the newest `rows` matching registrations before `beforeSno`.
 //
-// The newest registrations are read back by serial, in growing slices, and the list stops as
-// soon as a common piece fills the page. How many of the newest 4,000 match says how common the
-// piece is: when the older registrations hold only a few thousand matches, the window indexes
-// give them directly instead; so do they for what is left after `recentWindow` registrations.
-// The slices after the first are one statement: the database runs each only while the page is
-// not yet full.
+// The newest registrations are read back by serial, and the reading stops as soon as a common
+// piece fills the page. How many of the newest few thousand match says how common the piece is:
+// when
+// the older registrations hold only a few thousand matches, the window indexes give them
+// directly instead; so do they for what is left after `recentWindow` registrations. The
+// statement after the first reads the older registrations only while the page is not full.
 QString newestMatches(Database& db, const PatientFilter& f, qint64 beforeSno, int rows,
                       qint64 recentWindow, QVariantList& params)
 {
@@ -93,8 +104,8 @@ QString newestMatches(Database& db, const PatientFilter& f, qint64 beforeSno, in
     QVariantList filterParams;
     QVariantList lookupParams;
     for (const Piece& p : pieces(f)) {
-        filters << QStringLiteral("%1 LIKE lower(?) ESCAPE ''").arg(p.key);
-        filterParams.append(p.pattern());
+        filters << QStringLiteral("%1 LIKE lower(?)").arg(p.key);
+        filterParams.append(p.postgresPattern());
         const QStringList windows = p.windows();
         if (!windows.isEmpty()) {
             lookups << QStringLiteral("wardex_windows(%1) @> ARRAY[%2]")
@@ -105,21 +116,24 @@ QString newestMatches(Database& db, const PatientFilter& f, qint64 beforeSno, in
         }
     }
     const QString where = filters.join(QStringLiteral(" and "));
-    const QString slice = QStringLiteral("(select SNO from RegistrationsText where SNO < ? and "
-                                         "SNO >= ? and ") +
-                          where + QStringLiteral(" order by SNO desc LIMIT ?)");
-    // Serials are known before planning, so the planner sees how many rows each slice holds
-    // and reads it newest first, stopping at the page.
+    // The newest matches in a range of serials, read newest first and stopping at the page.
+    const QString recent =
+        QStringLiteral("(select SNO from wardex_newest_registrations(?, ?, lower(?), lower(?), "
+                       "lower(?), ?) as r(SNO))");
+    QVariantList patterns;
+    for (const Piece& p : allPieces(f))
+        patterns.append(p.text.isEmpty() ? QVariant(QMetaType::fromType<QString>())
+                                         : QVariant(p.postgresPattern()));
     const qint64 end =
         beforeSno > 0
             ? beforeSno
             : db.scalar(QStringLiteral("select coalesce(max(SNO), 0) + 1 from RegistrationsText"))
                   .toLongLong();
-    constexpr qint64 firstSlice = 4000;
-    qint64 from = std::max<qint64>(1, end - std::min(firstSlice, recentWindow));
+    const qint64 firstSlice = std::max<qint64>(1, recentWindow / 21); // 4,000 of 84,000
+    qint64 from = std::max<qint64>(1, end - firstSlice);
     QVariantList found;
     {
-        QSqlQuery r = db.exec(slice, QVariantList{end, from} + filterParams + QVariantList{rows});
+        QSqlQuery r = db.exec(recent, QVariantList{end, from} + patterns + QVariantList{rows});
         while (r.next())
             found.append(r.value(0));
     }
@@ -128,11 +142,10 @@ QString newestMatches(Database& db, const PatientFilter& f, qint64 beforeSno, in
     const int wanted = rows - int(found.size());
     const double expectedOlder = double(found.size()) / double(end - from) * double(from - 1);
     const bool rare = !lookups.isEmpty() && expectedOlder <= 5000;
-    for (qint64 size = firstSlice * 2;
-         wanted > 0 && !rare && from > 1 && end - from < recentWindow; size *= 2) {
-        const qint64 to = std::max<qint64>(1, std::max(from - size, end - recentWindow));
-        branches << slice;
-        branchParams += QVariantList{from, to} + filterParams + QVariantList{wanted};
+    if (wanted > 0 && !rare && from > 1 && end - from < recentWindow) {
+        const qint64 to = std::max<qint64>(1, end - recentWindow);
+        branches << recent;
+        branchParams += QVariantList{from, to} + patterns + QVariantList{wanted};
         from = to;
     }
     if (wanted > 0 && from > 1) {

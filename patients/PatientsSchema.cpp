@@ -85,8 +85,21 @@ void postgresSearchObjects(Database& db)
     if (fresh)
         db.exec(QStringLiteral("ANALYZE RegistrationsText"));
 
-    // The trigger functions find their tables in the schema they were made in, whatever the
-    // search path of the session that fires them.
+    // The functions find their tables in the schema they were made in, whatever the search path
+    // of the session that calls them.
+    //
+    // The newest registrations below a serial that match, newest first, down to `lowest` at most:
+    // read through the key in serial order, so the reading ends with the page. (A bitmap scan,
+    // which the planner likes for a range of serials, reads the whole range first.)
+    db.exec(QStringLiteral(
+        "CREATE OR REPLACE FUNCTION wardex_newest_registrations(below BIGINT, lowest BIGINT, "
+        "name_like TEXT, contact_like TEXT, address_like TEXT, n INTEGER) RETURNS SETOF BIGINT "
+        "LANGUAGE sql STABLE SET enable_bitmapscan = off SET search_path FROM CURRENT AS $$ "
+        "SELECT SNO FROM RegistrationsText WHERE SNO < below AND SNO >= lowest "
+        "AND (name_like IS NULL OR NameKey LIKE name_like) "
+        "AND (contact_like IS NULL OR ContactKey LIKE contact_like) "
+        "AND (address_like IS NULL OR AddressKey LIKE address_like) "
+        "ORDER BY SNO DESC LIMIT n $$"));
     db.exec(QStringLiteral(
                 "CREATE OR REPLACE FUNCTION wardex_registration_text() RETURNS trigger LANGUAGE "
                 "plpgsql SET search_path FROM CURRENT AS $$ BEGIN "

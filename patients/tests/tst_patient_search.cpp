@@ -215,7 +215,7 @@ void TestPatientSearch::commonPieceListsTheNewestFirst()
     // text index: the result must be the same kind of list.
     db().exec(QStringLiteral("insert into Patients (RDate, PName, Gender, PContactNo, Address) "
                              "WITH RECURSIVE s(n) AS (select 1 union all select n + 1 from s where "
-                             "n < 3500) select ?, 'Common Khan ' || CAST(n AS TEXT), 'Male', '0', "
+                             "n < 6000) select ?, 'Common Khan ' || CAST(n AS TEXT), 'Male', '0', "
                              "'-' from s"),
               {QDate(2026, 1, 6)});
     db().exec(
@@ -226,10 +226,18 @@ void TestPatientSearch::commonPieceListsTheNewestFirst()
     const QStringList page =
         names(PatientSearch::registrations(db(), {QStringLiteral("KHAN"), {}, {}}));
     QCOMPARE(page.size(), PatientSearch::PageRows);
-    QCOMPARE(page.first(), QStringLiteral("Common Khan 3500"));
+    QCOMPARE(page.first(), QStringLiteral("Common Khan 6000"));
     const QStringList both = names(
         PatientSearch::registrations(db(), {QStringLiteral("khan"), {}, QStringLiteral("-")}));
-    QCOMPARE(both.first(), QStringLiteral("Common Khan 3500"));
+    QCOMPARE(both.first(), QStringLiteral("Common Khan 6000"));
+    // Read by serial past the first slice (2300), and on through the text indexes (150).
+    for (const qint64 window : {qint64(2300), qint64(150)}) {
+        const QStringList more = names(PatientSearch::registrations(
+            db(), {QStringLiteral("khan"), {}, {}}, 0, PatientSearch::PageRows, window));
+        QCOMPARE(more.size(), PatientSearch::PageRows);
+        QCOMPARE(more.first(), QStringLiteral("Common Khan 6000"));
+        QCOMPARE(more.last(), QStringLiteral("Common Khan 5801"));
+    }
     QCOMPARE(names(PatientSearch::registrations(db(), {QStringLiteral("khan 12"), {}, {}})).size(),
              111);
     // A piece too rare to fill the page among the newest registrations finds the older ones too.
