@@ -9,6 +9,10 @@ class QSqlQuery;
 
 namespace wdx {
 
+// The query's column names as its SQL text spells them. PostgreSQL hands back unquoted names in
+// lower case ("pname" for PName); a grid heading should read the same on both engines.
+QStringList columnCaptions(const QSqlQuery& query);
+
 // A read-only grid of query rows: column 0 is the serial "S.NO", then the query's columns.
 // Rows are held compactly and painted on demand, so 100,000 rows stay quick to scroll.
 class GridModel : public QAbstractTableModel {

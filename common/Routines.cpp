@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "Format.h"
 #include "GridModel.h"
+#include "UiHelpers.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -301,9 +302,8 @@ int FillGrid(Database& db, const QString& sql, const QVariantList& params, QTabl
     model->load(q);
     grid->setColumnHidden(0, true);
     grid->verticalHeader()->setVisible(false);
-    // 1500 and 600 twips at 15 twips a pixel.
     for (int c = 1; c < model->columnCount(); ++c)
-        grid->setColumnWidth(c, c == 1 ? 40 : 100);
+        grid->setColumnWidth(c, twipsToPixels(grid, c == 1 ? 600 : 1500));
     return model->rowCount();
 }
 

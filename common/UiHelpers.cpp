@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QBoxLayout>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QTableView>
@@ -45,6 +46,7 @@ void setupListGrid(QTableView* grid)
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setAlternatingRowColors(true);
+    grid->setWordWrap(false);
     grid->verticalHeader()->setVisible(false);
     grid->verticalHeader()->setDefaultSectionSize(22);
     grid->horizontalHeader()->setHighlightSections(false);
@@ -68,13 +70,35 @@ QTableView* listGrid(const QString& objectName)
     return g;
 }
 
+int twipsToPixels(const QWidget* widget, int twips)
+{
+    // Twips are 1/1440 inch; the original's font was about six pixels a character.
+    const double perChar = QFontMetrics(widget->font()).averageCharWidth();
+    return int(twips * widget->logicalDpiX() / 1440.0 * std::max(1.0, perChar / 6.0) + 0.5);
+}
+
+void setColumnTwips(QTableView* grid, int first, const QList<int>& twips)
+{
+    const QFontMetrics fm(grid->font());
+    const QAbstractItemModel* model = grid->model();
+    for (int i = 0; i < twips.size(); ++i) {
+        const int column = first + i;
+        grid->setColumnHidden(column, twips[i] == 0);
+        if (twips[i] <= 0)
+            continue;
+        int width = std::max(twipsToPixels(grid, twips[i]),
+                             static_cast<const QAbstractItemView*>(grid)->sizeHintForColumn(column));
+        if (model)
+            width = std::max(width, fm.horizontalAdvance(
+                                        model->headerData(column, Qt::Horizontal).toString()) +
+                                        12);
+        grid->setColumnWidth(column, width);
+    }
+}
+
 void setColumnTwips(QTableView* grid, const QList<int>& twips)
 {
-    for (int i = 0; i < twips.size(); ++i) {
-        grid->setColumnHidden(i + 1, twips[i] == 0);
-        if (twips[i] > 0)
-            grid->setColumnWidth(i + 1, twips[i] / 15);
-    }
+    setColumnTwips(grid, 1, twips);
 }
 
 int selectedRow(const QTableView* grid)

@@ -30,8 +30,13 @@ void placeCentred(QWidget* screen, QWidget* panel, int maxWidth);
 
 // A read-only list grid filled by FillGrid: whole rows selected one at a time, shaded rows.
 void setupListGrid(QTableView* grid);
-// Widths of the query's columns (the hidden serial column not counted) given in twips, as the
-// original layouts measured them; 0 hides the column.
+// A width given in twips, as the original layouts measured them for a small dialog font, in
+// pixels of this widget's font: a PR number or a date still fits the column it was given.
+int twipsToPixels(const QWidget* widget, int twips);
+// Widths of the grid's columns from `first` on, in twips; 0 hides the column. A column is never
+// narrower than its heading or the rows it shows.
+void setColumnTwips(QTableView* grid, int first, const QList<int>& twips);
+// The same for the query's columns of a FillGrid list (after its hidden serial column).
 void setColumnTwips(QTableView* grid, const QList<int>& twips);
 // The row of the grid's current selection, -1 when none.
 int selectedRow(const QTableView* grid);

@@ -36,16 +36,6 @@ QLineEdit* edit(const char* name, bool readOnly = false)
     return e;
 }
 
-void widths(QTableView* grid, std::initializer_list<int> twips)
-{
-    int c = 0;
-    for (int w : twips) {
-        grid->setColumnWidth(c, w / 15);
-        grid->setColumnHidden(c, w == 0);
-        ++c;
-    }
-}
-
 QVariant cell(QTableView* grid, int row, int queryColumn)
 {
     auto* model = qobject_cast<GridModel*>(grid->model());
@@ -157,7 +147,7 @@ void PatientHistoryScreen::listPatients()
         const BoundQuery q =
             PatientSearch::patients(db(), {m_name->text(), m_contact->text(), m_address->text()});
         FillGrid(db(), q.sql, q.params, m_patients);
-        widths(m_patients, {0, 600, 2350, 675, 2000, 4000, 1030, 2600});
+        setColumnTwips(m_patients, 0, {0, 600, 2350, 675, 2000, 4000, 1030, 2600});
     });
 }
 
@@ -177,7 +167,7 @@ void PatientHistoryScreen::choosePatient(int row)
                  QStringLiteral("select PRNO, RgDate, RTime, EmpName, DepName, EID from "
                                 "QPatientRecord where PID = ? order by RgDate desc, SNO desc"),
                  {pid}, m_visits);
-        widths(m_visits, {0, 1125, 960, 1050, 1500, 1500, 0});
+        setColumnTwips(m_visits, 0, {0, 1125, 960, 1050, 1500, 1500, 0});
     });
 }
 
@@ -310,7 +300,7 @@ void PatientAccountsScreen::listRows()
                                 "t.account_title from AccTitles t join PAccount a on t.AccTID = "
                                 "a.ACTNo where a.PRNO = ? order by a.SNO"),
                  {pr}, m_rows);
-        widths(m_rows, {0, 600, 800, 0, 0, 0, 0, 0, 4000, 1500, 1500, 1500, 1000, 1200, 0, 0});
+        setColumnTwips(m_rows, 0, {0, 600, 800, 0, 0, 0, 0, 0, 4000, 1500, 1500, 1500, 1000, 1200, 0, 0});
         // Whole numbers, rounded after every addition as the totals always were.
         double sums[3] = {0, 0, 0};
         QSqlQuery q =

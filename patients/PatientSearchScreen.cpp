@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "Format.h"
+#include "GridModel.h"
 #include "Prompt.h"
 #include "UiHelpers.h"
 
@@ -42,10 +43,7 @@ PatientSearchScreen::PatientSearchScreen(Database& db, Session& session, QString
     m_results = new QTableView;
     m_results->setObjectName(QStringLiteral("results"));
     m_results->setModel(m_model);
-    m_results->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_results->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_results->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_results->verticalHeader()->hide();
+    setupListGrid(m_results);
     m_results->installEventFilter(this);
     auto* insertButton = new QPushButton(QStringLiteral("Insert"));
     auto* closeButton = new QPushButton(QStringLiteral("Close"));
@@ -99,15 +97,10 @@ void PatientSearchScreen::append(const BoundQuery& bq)
     try {
         QSqlQuery q = m_db.exec(bq.sql, bq.params);
         const QSqlRecord rec = q.record();
-        if (m_model->columnCount() == 0) {
-            QStringList headers{QStringLiteral("S.NO")};
-            for (int c = 0; c < rec.count(); ++c)
-                headers << rec.fieldName(c);
-            m_model->setHorizontalHeaderLabels(headers);
-            for (int c = 0; c < int(std::size(kWidths)) && c + 1 < headers.size(); ++c) {
-                m_results->setColumnWidth(c + 1, kWidths[c] / 15);
-                m_results->setColumnHidden(c + 1, kWidths[c] == 0);
-            }
+        const bool first = m_model->columnCount() == 0;
+        if (first) {
+            m_model->setHorizontalHeaderLabels(QStringList{QStringLiteral("S.NO")} +
+                                               columnCaptions(q));
             m_results->setColumnHidden(0, true);
         }
         int added = 0;
@@ -116,8 +109,13 @@ void PatientSearchScreen::append(const BoundQuery& bq)
             for (int c = 0; c < rec.count(); ++c) {
                 const QVariant v = q.value(c);
                 QString text = v.toString();
-                if (v.metaType().id() == QMetaType::QDate)
-                    text = formatDate(v.toDate());
+                // A date column: a date on PostgreSQL, its ISO text on SQLite.
+                const QDate date = v.metaType().id() == QMetaType::QDate
+                                       ? v.toDate()
+                                       : (text.size() == 10 ? QDate::fromString(text, Qt::ISODate)
+                                                            : QDate());
+                if (date.isValid())
+                    text = formatDate(date);
                 auto* item = new QStandardItem(text);
                 item->setData(v, Qt::UserRole);
                 row << item;
@@ -127,6 +125,8 @@ void PatientSearchScreen::append(const BoundQuery& bq)
             ++added;
         }
         m_more = !filter().isEmpty() && added == PatientSearch::PageRows;
+        if (first)
+            setColumnTwips(m_results, QList<int>(std::begin(kWidths), std::end(kWidths)));
     } catch (const DbError& e) {
         Prompt::current().show(Problem::critical(e.text(), QStringLiteral("Patient Search")));
     }

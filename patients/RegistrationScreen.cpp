@@ -209,7 +209,7 @@ void RegistrationScreen::build()
     m_fees->setObjectName(QStringLiteral("feeGrid"));
     m_fees->setHorizontalHeaderLabels({QStringLiteral("Description"), QStringLiteral("Price"),
                                        QStringLiteral("Discount"), QStringLiteral("Net")});
-    m_fees->setColumnWidth(ColTitle, 5100 / 15);
+    m_fees->setColumnWidth(ColTitle, twipsToPixels(m_fees, 5100));
     m_fees->horizontalHeader()->setStretchLastSection(true);
     m_fees->setItemDelegateForColumn(ColDisc, new DiscountDelegate(m_fees));
     m_fees->verticalHeader()->hide();
@@ -505,11 +505,7 @@ void RegistrationScreen::refreshDetails()
              QStringLiteral("select SNO, Dat, Details, Amount, Disc, AmountIn as Net, AmtRec as "
                             "Received from PAccount where PRNO = ? order by SNO"),
              {m_desk.prNo()}, m_details);
-    const int widths[] = {600, 0, 1200, 3250, 1000, 700, 1000, 1000};
-    for (int c = 0; c < 8; ++c) {
-        m_details->setColumnWidth(c, widths[c] / 15);
-        m_details->setColumnHidden(c, widths[c] == 0);
-    }
+    setColumnTwips(m_details, 0, {600, 0, 1200, 3250, 1000, 700, 1000, 1000});
     m_detailNet->setText(formatAmount(
         db().scalar(
                 QStringLiteral("select COALESCE(sum(AmountIn), 0) from PAccount where PRNO = ?"),

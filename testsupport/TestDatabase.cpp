@@ -93,6 +93,10 @@ std::unique_ptr<Database> TestDatabase::openAnother() const
 
 int runOnEngines(QObject* testObject, int argc, char** argv)
 {
+    // The folder the tests write their screenshots and PDFs into, when asked for them.
+    const QString shots = qEnvironmentVariable("WARDEX_SCREENSHOTS");
+    if (!shots.isEmpty())
+        QDir().mkpath(shots);
     int status = 0;
     setCurrentEngine(Engine::SQLite);
     qInfo("=== %s ===", "SQLite");

@@ -221,11 +221,15 @@ void TestRoutines::fillGrid()
     addWard(t.db(), 1, "Surgical", QVariant());
     addWard(t.db(), 2, "Medical", 12.5);
     QTableView grid;
-    QCOMPARE(FillGrid(t.db(), "select WID, WName, Rate from Wards order by WID", {}, &grid), 2);
+    QCOMPARE(FillGrid(t.db(), "select WID, WName, Rate as DailyRate from Wards order by WID", {},
+                      &grid),
+             2);
     auto* m = grid.model();
     QCOMPARE(m->columnCount(), 4);
     QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), QString("S.NO"));
-    QCOMPARE(m->headerData(2, Qt::Horizontal).toString().toLower(), QString("wname"));
+    // Headings are spelled as the query spells them, on both engines.
+    QCOMPARE(m->headerData(2, Qt::Horizontal).toString(), QString("WName"));
+    QCOMPARE(m->headerData(3, Qt::Horizontal).toString(), QString("DailyRate"));
     QCOMPARE(m->data(m->index(1, 0)).toInt(), 2);
     QCOMPARE(m->data(m->index(0, 3)).toInt(), 0); // null shown 0
     QCOMPARE(m->data(m->index(1, 3)).toDouble(), 12.5);

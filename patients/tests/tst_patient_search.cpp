@@ -5,6 +5,7 @@
 #include "TestDatabase.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QTableView>
@@ -252,6 +253,18 @@ void TestPatientSearch::searchScreenHandsBackTheChoice()
 {
     PatientSearchScreen s(db(), m_tdb->session(), QStringLiteral("1"), QStringLiteral("2"));
     QCOMPARE(s.rowCount(), 4);
+    const QString dir = qEnvironmentVariable("WARDEX_SCREENSHOTS");
+    if (!dir.isEmpty() && currentEngine() == Engine::SQLite) {
+        QDir().mkpath(dir);
+        s.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s));
+        s.grab().save(dir + QStringLiteral("/patient-search.png"));
+    }
+    // The list reads the same on both engines: headings as spelled, dates as dd-MMM-yyyy.
+    const QAbstractItemModel* m = s.results()->model();
+    QCOMPARE(m->headerData(3, Qt::Horizontal).toString(), QStringLiteral("PRNo"));
+    QCOMPARE(m->headerData(5, Qt::Horizontal).toString(), QStringLiteral("PName"));
+    QCOMPARE(m->index(0, 10).data().toString(), QStringLiteral("05-Jan-2026"));
     s.findChild<QLineEdit*>(QStringLiteral("contact"))->setText(QStringLiteral("4445"));
     QCOMPARE(s.rowCount(), 1);
     s.results()->setCurrentIndex(s.results()->model()->index(0, 2));
