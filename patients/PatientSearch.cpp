@@ -92,8 +92,7 @@ QString matchingPatients(Database& db, const PatientFilter& f, QVariantList& par
 //
 // The newest registrations are read back by serial, and the reading stops as soon as a common
 // piece fills the page. How many of the newest few thousand match says how common the piece is:
-// when
-// the older registrations hold only a few thousand matches, the window indexes give them
+// when the older registrations hold only a few thousand matches, the window indexes give them
 // directly instead; so do they for what is left after `recentWindow` registrations. The
 // statement after the first reads the older registrations only while the page is not full.
 QString newestMatches(Database& db, const PatientFilter& f, qint64 beforeSno, int rows,
@@ -140,7 +139,8 @@ QString newestMatches(Database& db, const PatientFilter& f, qint64 beforeSno, in
     QStringList branches;
     QVariantList branchParams;
     const int wanted = rows - int(found.size());
-    const double expectedOlder = double(found.size()) / double(end - from) * double(from - 1);
+    const double expectedOlder =
+        end > from ? double(found.size()) / double(end - from) * double(from - 1) : 0.0;
     const bool rare = !lookups.isEmpty() && expectedOlder <= 5000;
     if (wanted > 0 && !rare && from > 1 && end - from < recentWindow) {
         const qint64 to = std::max<qint64>(1, end - recentWindow);

@@ -25,6 +25,7 @@ private slots:
     void substringMatches();
     void openingListsFiftyNewest();
     void pagesContinueWhereTheyStopped();
+    void noRegistrationsFindNothing();
     void renamedPatientIsFoundByTheNewName();
     void commonPieceListsTheNewestFirst();
     void searchScreenHandsBackTheChoice();
@@ -177,6 +178,17 @@ void TestPatientSearch::pagesContinueWhereTheyStopped()
         for (int i = 1; i < seen.size(); ++i)
             QVERIFY(seen[i] < seen[i - 1]);
     }
+}
+
+void TestPatientSearch::noRegistrationsFindNothing()
+{
+    db().exec(QStringLiteral("delete from PHistory"));
+    QCOMPARE(names(PatientSearch::registrations(db(), {QStringLiteral("aslam"), {}, {}})).size(),
+             0);
+    QCOMPARE(names(PatientSearch::registrations(db(), {QStringLiteral("as"), {}, {}}, 0,
+                                                PatientSearch::PageRows, 1))
+                 .size(),
+             0);
 }
 
 void TestPatientSearch::renamedPatientIsFoundByTheNewName()
