@@ -134,8 +134,8 @@ std::map<QString, double> measure(Database& db, int runs)
                                         {QStringLiteral("search"), median(search)},
                                         {QStringLiteral("accounts"), median(accounts)}};
     // WARDEX_BENCH_PIECES="s i,qzx,hussain" also times searches for the pieces given.
-    for (const QString& piece : qEnvironmentVariable("WARDEX_BENCH_PIECES")
-                                    .split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    for (const QString& piece :
+         qEnvironmentVariable("WARDEX_BENCH_PIECES").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         std::vector<double> times;
         for (int r = 0; r < runs; ++r)
             times.push_back(timed([&] {
@@ -168,8 +168,8 @@ int main(int argc, char** argv)
             label = t.label;
             if (reuse()) {
                 const double ms = timed([&] { schema::ensureCurrent(*t.db); });
-                std::printf("%s: brought the database up to date in %.1f s\n",
-                            qPrintable(t.label), ms / 1000);
+                std::printf("%s: brought the database up to date in %.1f s\n", qPrintable(t.label),
+                            ms / 1000);
             } else {
                 schema::create(*t.db);
                 DataGenerator gen;

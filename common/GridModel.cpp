@@ -16,10 +16,9 @@ QStringList columnCaptions(const QSqlQuery& query)
         const QString name = rec.fieldName(i);
         const QString word = QStringLiteral("\\b(%1)\\b").arg(QRegularExpression::escape(name));
         // An alias names the column ("h.PRNO as PRNo"); otherwise the first mention does.
-        QRegularExpressionMatch m =
-            QRegularExpression(QStringLiteral("\\bas\\s+") + word,
-                               QRegularExpression::CaseInsensitiveOption)
-                .match(sql);
+        QRegularExpressionMatch m = QRegularExpression(QStringLiteral("\\bas\\s+") + word,
+                                                       QRegularExpression::CaseInsensitiveOption)
+                                        .match(sql);
         if (!m.hasMatch())
             m = QRegularExpression(word, QRegularExpression::CaseInsensitiveOption).match(sql);
         captions.append(m.hasMatch() ? m.captured(1) : name);

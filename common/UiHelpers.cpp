@@ -5,13 +5,12 @@
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
-#include <QComboBox>
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QTableView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -86,12 +85,13 @@ void setColumnTwips(QTableView* grid, int first, const QList<int>& twips)
         grid->setColumnHidden(column, twips[i] == 0);
         if (twips[i] <= 0)
             continue;
-        int width = std::max(twipsToPixels(grid, twips[i]),
-                             static_cast<const QAbstractItemView*>(grid)->sizeHintForColumn(column));
+        int width =
+            std::max(twipsToPixels(grid, twips[i]),
+                     static_cast<const QAbstractItemView*>(grid)->sizeHintForColumn(column));
         if (model)
-            width = std::max(width, fm.horizontalAdvance(
-                                        model->headerData(column, Qt::Horizontal).toString()) +
-                                        12);
+            width = std::max(
+                width,
+                fm.horizontalAdvance(model->headerData(column, Qt::Horizontal).toString()) + 12);
         grid->setColumnWidth(column, width);
     }
 }

@@ -300,7 +300,8 @@ void PatientAccountsScreen::listRows()
                                 "t.account_title from AccTitles t join PAccount a on t.AccTID = "
                                 "a.ACTNo where a.PRNO = ? order by a.SNO"),
                  {pr}, m_rows);
-        setColumnTwips(m_rows, 0, {0, 600, 800, 0, 0, 0, 0, 0, 4000, 1500, 1500, 1500, 1000, 1200, 0, 0});
+        setColumnTwips(m_rows, 0,
+                       {0, 600, 800, 0, 0, 0, 0, 0, 4000, 1500, 1500, 1500, 1000, 1200, 0, 0});
         // Whole numbers, rounded after every addition as the totals always were.
         double sums[3] = {0, 0, 0};
         QSqlQuery q =

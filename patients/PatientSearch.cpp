@@ -178,14 +178,14 @@ BoundQuery registrations(Database& db, const PatientFilter& filter, qint64 befor
     BoundQuery q;
     // The patient's texts come from the search table: its newest rows are read by the search
     // anyway, where the patients of a page are scattered through Patients.
-    q.sql = QStringLiteral(
-                "select h.SNO, h.MSNO, h.PRNO as PRNo, h.PID, t.PName, t.Gender, t.Address, "
-                "t.PContactNo, d.DepName, h.RgDate, h.RTime, CASE h.Admitted WHEN 0 THEN 'OPD' "
-                "WHEN 1 THEN 'Admitted' ELSE 'Discharged' END as \"Admit Status\" "
-                "from PHistory h join RegistrationsText t on t.%1 = h.SNO "
-                "left join Departments d on d.DepID = h.DepID where 1 = 1")
-                .arg(db.engine() == Engine::SQLite ? QStringLiteral("rowid")
-                                                   : QStringLiteral("SNO"));
+    q.sql =
+        QStringLiteral(
+            "select h.SNO, h.MSNO, h.PRNO as PRNo, h.PID, t.PName, t.Gender, t.Address, "
+            "t.PContactNo, d.DepName, h.RgDate, h.RTime, CASE h.Admitted WHEN 0 THEN 'OPD' "
+            "WHEN 1 THEN 'Admitted' ELSE 'Discharged' END as \"Admit Status\" "
+            "from PHistory h join RegistrationsText t on t.%1 = h.SNO "
+            "left join Departments d on d.DepID = h.DepID where 1 = 1")
+            .arg(db.engine() == Engine::SQLite ? QStringLiteral("rowid") : QStringLiteral("SNO"));
     if (filter.isEmpty()) {
         rows = std::min(rows, OpeningRows);
     } else if (db.engine() == Engine::SQLite) {

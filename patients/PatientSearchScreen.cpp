@@ -110,10 +110,10 @@ void PatientSearchScreen::append(const BoundQuery& bq)
                 const QVariant v = q.value(c);
                 QString text = v.toString();
                 // A date column: a date on PostgreSQL, its ISO text on SQLite.
-                const QDate date = v.metaType().id() == QMetaType::QDate
-                                       ? v.toDate()
-                                       : (text.size() == 10 ? QDate::fromString(text, Qt::ISODate)
-                                                            : QDate());
+                const QDate date =
+                    v.metaType().id() == QMetaType::QDate
+                        ? v.toDate()
+                        : (text.size() == 10 ? QDate::fromString(text, Qt::ISODate) : QDate());
                 if (date.isValid())
                     text = formatDate(date);
                 auto* item = new QStandardItem(text);

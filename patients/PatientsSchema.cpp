@@ -69,9 +69,9 @@ void postgresSearchObjects(Database& db)
         "AddressKey TEXT GENERATED ALWAYS AS (lower(Address)) STORED)"));
     // A search reads a few thousand rows at most: workers would cost more than they save.
     db.exec(QStringLiteral("ALTER TABLE RegistrationsText SET (parallel_workers = 0)"));
-    const QString texts = QStringLiteral(
-        "CAST(p.PName AS TEXT), CAST(p.Gender AS TEXT), CAST(p.PContactNo AS TEXT), "
-        "CAST(p.Address AS TEXT)");
+    const QString texts =
+        QStringLiteral("CAST(p.PName AS TEXT), CAST(p.Gender AS TEXT), CAST(p.PContactNo AS TEXT), "
+                       "CAST(p.Address AS TEXT)");
     if (fresh)
         db.exec(QStringLiteral("INSERT INTO RegistrationsText (SNO, PName, Gender, PContactNo, "
                                "Address) SELECT h.SNO, ") +
@@ -177,8 +177,8 @@ void sqliteRegistrationsText(Database& db)
                            "Address, Gender UNINDEXED, tokenize='trigram')"));
     const QString columns = QStringLiteral(
         "INSERT INTO RegistrationsText (rowid, PName, PContactNo, Address, Gender) ");
-    const QString addVisit = columns + QStringLiteral(
-        "SELECT new.SNO, PName, PContactNo, Address, Gender FROM Patients WHERE PID = new.PID;");
+    const QString addVisit = columns + QStringLiteral("SELECT new.SNO, PName, PContactNo, Address, "
+                                                      "Gender FROM Patients WHERE PID = new.PID;");
     db.exec(columns + QStringLiteral("SELECT h.SNO, p.PName, p.PContactNo, p.Address, p.Gender "
                                      "FROM PHistory h JOIN Patients p ON p.PID = h.PID"));
     db.exec(QStringLiteral("CREATE TRIGGER PHistory_Text_Insert AFTER INSERT ON PHistory BEGIN ") +

@@ -221,9 +221,9 @@ void TestRoutines::fillGrid()
     addWard(t.db(), 1, "Surgical", QVariant());
     addWard(t.db(), 2, "Medical", 12.5);
     QTableView grid;
-    QCOMPARE(FillGrid(t.db(), "select WID, WName, Rate as DailyRate from Wards order by WID", {},
-                      &grid),
-             2);
+    QCOMPARE(
+        FillGrid(t.db(), "select WID, WName, Rate as DailyRate from Wards order by WID", {}, &grid),
+        2);
     auto* m = grid.model();
     QCOMPARE(m->columnCount(), 4);
     QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), QString("S.NO"));

@@ -111,9 +111,10 @@ void TestPatientSearch::substringMatches_data()
     QTest::newRow("backslash and wildcard") << "a\\"
                                             << "0333_777"
                                             << "" << QStringList{};
-    QTest::newRow("short piece with a long one") << "al"
-                                                 << "0333"
-                                                 << "" << QStringList{"Bilal Hussain", "Bilal Hussain"};
+    QTest::newRow("short piece with a long one")
+        << "al"
+        << "0333"
+        << "" << QStringList{"Bilal Hussain", "Bilal Hussain"};
     QTest::newRow("wildcard inside") << ""
                                      << "0333_777"
                                      << "" << QStringList{"Bilal Hussain", "Bilal Hussain"};

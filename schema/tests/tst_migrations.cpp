@@ -111,9 +111,9 @@ void TestMigrations::olderDatabaseGetsOneTimeUpdates()
     QCOMPARE(t.db().scalar("select Valu2 from Info where SNO = 26").toInt(), 3);
     // Registrations made before the search table had its present shape are listed by it.
     QVERIFY(t.db().scalar("select count(*) from PHistory").toInt() > 0);
-    QCOMPARE(t.db().scalar("select count(*) from RegistrationsText where Gender is not null")
-                 .toInt(),
-             t.db().scalar("select count(*) from PHistory").toInt());
+    QCOMPARE(
+        t.db().scalar("select count(*) from RegistrationsText where Gender is not null").toInt(),
+        t.db().scalar("select count(*) from PHistory").toInt());
     // New rows get the defaults of the current definition.
     t.db().exec("insert into LabTest (SNO, InvNo, Code, HSNO, DSNO) values (2, 1, 'HB', 1, 1)");
     QCOMPARE(t.db().scalar("select Prints from LabTest where SNO = 2").toInt(), 0);
