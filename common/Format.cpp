@@ -40,4 +40,22 @@ QString formatDate(const QDate& date, const QString& pattern)
     return date.isValid() ? QLocale::c().toString(date, pattern) : QString();
 }
 
+QDateTime dateTimeOf(const QVariant& value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::QDate:
+        return QDateTime(value.toDate(), QTime(0, 0));
+    case QMetaType::QDateTime:
+        return value.toDateTime();
+    default:
+        break;
+    }
+    const QString s = value.toString().trimmed();
+    const QDateTime dt = QDateTime::fromString(s, Qt::ISODate);
+    if (dt.isValid())
+        return dt;
+    const QDate d = QDate::fromString(s.left(10), Qt::ISODate);
+    return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
+}
+
 } // namespace wdx

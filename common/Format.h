@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
+#include <QVariant>
 
 namespace wdx {
 
@@ -15,5 +17,9 @@ QString formatNumber(double value, const QString& pattern);
 
 // Dates as the system writes them: "dd-MMM-yyyy" with English month names whatever the locale.
 QString formatDate(const QDate& date, const QString& pattern = QStringLiteral("dd-MMM-yyyy"));
+
+// A date or date-time read from either engine: PostgreSQL hands back dates and timestamps,
+// SQLite the ISO text they are stored as. Invalid for anything else.
+QDateTime dateTimeOf(const QVariant& value);
 
 } // namespace wdx

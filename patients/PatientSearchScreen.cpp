@@ -110,12 +110,9 @@ void PatientSearchScreen::append(const BoundQuery& bq)
                 const QVariant v = q.value(c);
                 QString text = v.toString();
                 // A date column: a date on PostgreSQL, its ISO text on SQLite.
-                const QDate date =
-                    v.metaType().id() == QMetaType::QDate
-                        ? v.toDate()
-                        : (text.size() == 10 ? QDate::fromString(text, Qt::ISODate) : QDate());
+                const QDateTime date = dateTimeOf(v);
                 if (date.isValid())
-                    text = formatDate(date);
+                    text = formatDate(date.date());
                 auto* item = new QStandardItem(text);
                 item->setData(v, Qt::UserRole);
                 row << item;

@@ -72,23 +72,10 @@ QString formatValue(const QVariant& value, const QString& format)
         const double d = value.toDouble(&ok);
         return ok ? formatNumber(d, format) : value.toString();
     }
-    // Date patterns. SQLite hands dates back as ISO text, PostgreSQL as QDate.
-    QDateTime dt;
-    if (type == QMetaType::QDate) {
-        dt = QDateTime(value.toDate(), QTime(0, 0));
-    } else if (type == QMetaType::QDateTime) {
-        dt = value.toDateTime();
-    } else {
-        const QString s = value.toString().trimmed();
-        dt = QDateTime::fromString(s, Qt::ISODate);
-        if (!dt.isValid()) {
-            const QDate d = QDate::fromString(s.left(10), Qt::ISODate);
-            if (d.isValid())
-                dt = QDateTime(d, QTime(0, 0));
-        }
-        if (!dt.isValid())
-            return value.toString();
-    }
+    // Date patterns.
+    const QDateTime dt = dateTimeOf(value);
+    if (!dt.isValid())
+        return value.toString();
     return QLocale::c().toString(dt, format);
 }
 
