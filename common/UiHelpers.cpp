@@ -80,6 +80,9 @@ void setColumnTwips(QTableView* grid, int first, const QList<int>& twips)
 {
     const QFontMetrics fm(grid->font());
     const QAbstractItemModel* model = grid->model();
+    // Contents are measured over a screenful of rows: lists are refilled on every keystroke, and
+    // measuring a thousand rows a column would be felt.
+    grid->horizontalHeader()->setResizeContentsPrecision(50);
     for (int i = 0; i < twips.size(); ++i) {
         const int column = first + i;
         grid->setColumnHidden(column, twips[i] == 0);
