@@ -124,8 +124,13 @@ void postgresSearchObjects(Database& db)
         "WHERE SNO IN (SELECT SNO FROM PHistory WHERE PID = NEW.PID); "
         "RETURN NULL; END $$"));
     db.exec(QStringLiteral(
-        "CREATE OR REPLACE TRIGGER PHistory_Text AFTER INSERT OR DELETE OR UPDATE OF SNO, PID "
-        "ON PHistory FOR EACH ROW EXECUTE FUNCTION wardex_registration_text()"));
+        "CREATE OR REPLACE TRIGGER PHistory_Text AFTER INSERT OR DELETE ON PHistory "
+        "FOR EACH ROW EXECUTE FUNCTION wardex_registration_text()"));
+    // Saving a registration again sets its PID to the same value: only a real move counts.
+    db.exec(QStringLiteral(
+        "CREATE OR REPLACE TRIGGER PHistory_Text_Move AFTER UPDATE OF SNO, PID ON PHistory "
+        "FOR EACH ROW WHEN (OLD.SNO <> NEW.SNO OR OLD.PID IS DISTINCT FROM NEW.PID) "
+        "EXECUTE FUNCTION wardex_registration_text()"));
     db.exec(QStringLiteral(
         "CREATE OR REPLACE TRIGGER PHistory_Text_Truncate AFTER TRUNCATE ON PHistory "
         "FOR EACH STATEMENT EXECUTE FUNCTION wardex_registration_text()"));
@@ -140,61 +145,92 @@ void postgresSearchObjects(Database& db)
 
 // SQLite: trigram full-text tables. PatientsText indexes Patients itself; RegistrationsText keeps
 // its own copy of the texts, under the registration serial as rowid.
+//
+// Triggers are made again each time, so a database brought forward gets their present form.
+// They fire only when a text really changes: saving a registration rewrites its row and its
+// patient's with the same values, which must not re-index them.
+void sqliteTrigger(Database& db, const QString& name, const QString& definition)
+{
+    db.exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + name);
+    db.exec(QStringLiteral("CREATE TRIGGER ") + name + QLatin1Char(' ') + definition);
+}
+
+// "old.X IS NOT new.X or ..." for the columns, case counting.
+QString sqliteChanged(const QStringList& columns)
+{
+    QStringList parts;
+    for (const QString& c : columns)
+        parts << QStringLiteral("old.%1 IS NOT new.%1 COLLATE BINARY").arg(c);
+    return parts.join(QStringLiteral(" OR "));
+}
+
 void sqlitePatientsText(Database& db)
 {
-    if (db.tableExists(QStringLiteral("PatientsText")))
-        return;
-    db.exec(QStringLiteral("CREATE VIRTUAL TABLE PatientsText USING fts5(PName, PContactNo, "
-                           "Address, content='Patients', content_rowid='PID', "
-                           "tokenize='trigram')"));
-    db.exec(QStringLiteral("INSERT INTO PatientsText (PatientsText) VALUES ('rebuild')"));
+    if (!db.tableExists(QStringLiteral("PatientsText"))) {
+        db.exec(QStringLiteral("CREATE VIRTUAL TABLE PatientsText USING fts5(PName, PContactNo, "
+                               "Address, content='Patients', content_rowid='PID', "
+                               "tokenize='trigram')"));
+        db.exec(QStringLiteral("INSERT INTO PatientsText (PatientsText) VALUES ('rebuild')"));
+    }
     const QString add =
         QStringLiteral("INSERT INTO PatientsText (rowid, PName, PContactNo, Address) VALUES "
                        "(new.PID, new.PName, new.PContactNo, new.Address);");
     const QString remove = QStringLiteral(
         "INSERT INTO PatientsText (PatientsText, rowid, PName, PContactNo, Address) VALUES "
         "('delete', old.PID, old.PName, old.PContactNo, old.Address);");
-    db.exec(QStringLiteral("CREATE TRIGGER Patients_Text_Insert AFTER INSERT ON Patients BEGIN ") +
-            add + QStringLiteral(" END"));
-    db.exec(QStringLiteral("CREATE TRIGGER Patients_Text_Delete AFTER DELETE ON Patients BEGIN ") +
-            remove + QStringLiteral(" END"));
-    db.exec(QStringLiteral("CREATE TRIGGER Patients_Text_Update AFTER UPDATE ON Patients BEGIN ") +
-            remove + QLatin1Char(' ') + add + QStringLiteral(" END"));
+    sqliteTrigger(db, QStringLiteral("Patients_Text_Insert"),
+                  QStringLiteral("AFTER INSERT ON Patients BEGIN ") + add + QStringLiteral(" END"));
+    sqliteTrigger(db, QStringLiteral("Patients_Text_Delete"),
+                  QStringLiteral("AFTER DELETE ON Patients BEGIN ") + remove +
+                      QStringLiteral(" END"));
+    sqliteTrigger(db, QStringLiteral("Patients_Text_Update"),
+                  QStringLiteral("AFTER UPDATE ON Patients WHEN ") +
+                      sqliteChanged({QStringLiteral("PID"), QStringLiteral("PName"),
+                                     QStringLiteral("PContactNo"), QStringLiteral("Address")}) +
+                      QStringLiteral(" BEGIN ") + remove + QLatin1Char(' ') + add +
+                      QStringLiteral(" END"));
 }
 
 void sqliteRegistrationsText(Database& db)
 {
-    if (db.tableExists(QStringLiteral("RegistrationsText"))) {
-        if (db.columnExists(QStringLiteral("RegistrationsText"), QStringLiteral("Gender")))
-            return;
+    if (db.tableExists(QStringLiteral("RegistrationsText")) &&
+        !db.columnExists(QStringLiteral("RegistrationsText"), QStringLiteral("Gender"))) {
         // Made before the list was read from it: made again with the gender.
-        for (const char* trigger : {"PHistory_Text_Insert", "PHistory_Text_Delete",
-                                    "PHistory_Text_Patient", "Patients_Visits_Update"})
-            db.exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + QLatin1String(trigger));
+        db.exec(QStringLiteral("DROP TRIGGER IF EXISTS PHistory_Text_Insert"));
         db.exec(QStringLiteral("DROP TABLE RegistrationsText"));
     }
-    db.exec(QStringLiteral("CREATE VIRTUAL TABLE RegistrationsText USING fts5(PName, PContactNo, "
-                           "Address, Gender UNINDEXED, tokenize='trigram')"));
     const QString columns = QStringLiteral(
         "INSERT INTO RegistrationsText (rowid, PName, PContactNo, Address, Gender) ");
+    if (!db.tableExists(QStringLiteral("RegistrationsText"))) {
+        db.exec(QStringLiteral("CREATE VIRTUAL TABLE RegistrationsText USING fts5(PName, "
+                               "PContactNo, Address, Gender UNINDEXED, tokenize='trigram')"));
+        db.exec(columns + QStringLiteral("SELECT h.SNO, p.PName, p.PContactNo, p.Address, "
+                                         "p.Gender FROM PHistory h JOIN Patients p ON "
+                                         "p.PID = h.PID"));
+    }
     const QString addVisit = columns + QStringLiteral("SELECT new.SNO, PName, PContactNo, Address, "
                                                       "Gender FROM Patients WHERE PID = new.PID;");
-    db.exec(columns + QStringLiteral("SELECT h.SNO, p.PName, p.PContactNo, p.Address, p.Gender "
-                                     "FROM PHistory h JOIN Patients p ON p.PID = h.PID"));
-    db.exec(QStringLiteral("CREATE TRIGGER PHistory_Text_Insert AFTER INSERT ON PHistory BEGIN ") +
-            addVisit + QStringLiteral(" END"));
-    db.exec(QStringLiteral("CREATE TRIGGER PHistory_Text_Delete AFTER DELETE ON PHistory BEGIN "
-                           "DELETE FROM RegistrationsText WHERE rowid = old.SNO; END"));
-    db.exec(QStringLiteral("CREATE TRIGGER PHistory_Text_Patient AFTER UPDATE OF PID ON PHistory "
-                           "BEGIN DELETE FROM RegistrationsText WHERE rowid = old.SNO; ") +
-            addVisit + QStringLiteral(" END"));
-    db.exec(QStringLiteral("CREATE TRIGGER Patients_Visits_Update AFTER UPDATE OF PName, "
-                           "PContactNo, Address, Gender ON Patients BEGIN DELETE FROM "
-                           "RegistrationsText WHERE rowid IN (SELECT SNO FROM PHistory WHERE "
-                           "PID = old.PID); ") +
-            columns +
-            QStringLiteral("SELECT SNO, new.PName, new.PContactNo, new.Address, new.Gender FROM "
-                           "PHistory WHERE PID = new.PID; END"));
+    sqliteTrigger(db, QStringLiteral("PHistory_Text_Insert"),
+                  QStringLiteral("AFTER INSERT ON PHistory BEGIN ") + addVisit +
+                      QStringLiteral(" END"));
+    sqliteTrigger(db, QStringLiteral("PHistory_Text_Delete"),
+                  QStringLiteral("AFTER DELETE ON PHistory BEGIN DELETE FROM RegistrationsText "
+                                 "WHERE rowid = old.SNO; END"));
+    sqliteTrigger(db, QStringLiteral("PHistory_Text_Patient"),
+                  QStringLiteral("AFTER UPDATE OF SNO, PID ON PHistory WHEN old.SNO IS NOT "
+                                 "new.SNO OR old.PID IS NOT new.PID BEGIN DELETE FROM "
+                                 "RegistrationsText WHERE rowid = old.SNO; ") +
+                      addVisit + QStringLiteral(" END"));
+    sqliteTrigger(db, QStringLiteral("Patients_Visits_Update"),
+                  QStringLiteral("AFTER UPDATE OF PName, PContactNo, Address, Gender ON Patients "
+                                 "WHEN ") +
+                      sqliteChanged({QStringLiteral("PName"), QStringLiteral("PContactNo"),
+                                     QStringLiteral("Address"), QStringLiteral("Gender")}) +
+                      QStringLiteral(" BEGIN DELETE FROM RegistrationsText WHERE rowid IN "
+                                     "(SELECT SNO FROM PHistory WHERE PID = old.PID); ") +
+                      columns +
+                      QStringLiteral("SELECT SNO, new.PName, new.PContactNo, new.Address, "
+                                     "new.Gender FROM PHistory WHERE PID = new.PID; END"));
 }
 
 void searchIndexes(Database& db)

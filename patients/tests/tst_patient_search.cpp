@@ -208,6 +208,15 @@ void TestPatientSearch::renamedPatientIsFoundByTheNewName()
              0);
     QCOMPARE(names(PatientSearch::registrations(db(), {QStringLiteral("qures"), {}, {}})).size(),
              2);
+    // Saving the same texts again changes nothing; a change of case alone shows.
+    db().exec(QStringLiteral("update Patients set PName = PName, Address = Address"));
+    db().exec(QStringLiteral("update PHistory set PID = PID"));
+    db().exec(QStringLiteral(
+        "update Patients set PName = 'BILAL Qureshi' where PName = 'Bilal Qureshi'"));
+    QCOMPARE(names(PatientSearch::registrations(db(), {QStringLiteral("qures"), {}, {}})),
+             QStringList(2, QStringLiteral("BILAL Qureshi")));
+    db().exec(QStringLiteral(
+        "update Patients set PName = 'Bilal Qureshi' where PName = 'BILAL Qureshi'"));
     // A registration moved to another patient is found under that patient's name.
     db().exec(QStringLiteral("update PHistory set PID = (select PID from Patients where PName = "
                              "'Muhammad Aslam') where MSNO = 4"));

@@ -42,6 +42,7 @@ static void makeOlder(Database& db)
     // The registration search table: none on PostgreSQL, one without the gender on SQLite.
     if (db.engine() == Engine::PostgreSQL) {
         db.exec("DROP TRIGGER PHistory_Text ON PHistory");
+        db.exec("DROP TRIGGER PHistory_Text_Move ON PHistory");
         db.exec("DROP TRIGGER PHistory_Text_Truncate ON PHistory");
         db.exec("DROP TRIGGER Patients_Text ON Patients");
         db.exec("DROP TABLE RegistrationsText");
