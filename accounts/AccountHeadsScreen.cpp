@@ -82,10 +82,7 @@ AccountHeadsScreen::AccountHeadsScreen(Database& db, Session& session, QWidget* 
     m_clear = commandButton(QStringLiteral("Clear"), QStringLiteral("clear"));
     m_edit = commandButton(QStringLiteral("Edit"), QStringLiteral("edit"));
     m_close = commandButton(QStringLiteral("Close"), QStringLiteral("close"));
-    auto* commands = new QHBoxLayout;
-    commands->addStretch();
-    for (QPushButton* b : {m_save, m_edit, m_delete, m_clear})
-        commands->addWidget(b);
+    auto* commands = commandRow({}, {m_save, m_edit, m_delete, m_clear});
 
     m_headChooser = new QComboBox;
     m_headChooser->setObjectName(QStringLiteral("headChooser"));

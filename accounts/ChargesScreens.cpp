@@ -84,11 +84,7 @@ ChargesPage::ChargesPage(Database& db, Session& session, ChargeList list, qint64
     m_delete = commandButton(QStringLiteral("Delete"), QStringLiteral("delete"));
     m_report = commandButton(QStringLiteral("Report"), QStringLiteral("report"));
     m_close = commandButton(QStringLiteral("Close"), QStringLiteral("close"));
-    auto* commands = new QHBoxLayout;
-    commands->addWidget(m_report);
-    commands->addStretch();
-    for (QPushButton* b : {m_save, m_clear, m_delete, m_close})
-        commands->addWidget(b);
+    auto* commands = commandRow({m_report}, {m_save, m_clear, m_delete, m_close});
 
     m_grid = new QTableView;
     m_grid->setObjectName(QStringLiteral("grid"));

@@ -61,6 +61,18 @@ QPushButton* commandButton(const QString& caption, const QString& objectName)
     return b;
 }
 
+QHBoxLayout* commandRow(std::initializer_list<QWidget*> left,
+                        std::initializer_list<QWidget*> right)
+{
+    auto* row = new QHBoxLayout;
+    for (QWidget* w : left)
+        row->addWidget(w);
+    row->addStretch();
+    for (QWidget* w : right)
+        row->addWidget(w);
+    return row;
+}
+
 QTableView* listGrid(const QString& objectName)
 {
     auto* g = new QTableView;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QHBoxLayout>
 #include <QObject>
 #include <QWidget>
 
@@ -22,6 +23,9 @@ void applyFormBehaviour(QWidget* form);
 
 // A command button of a screen, found by tests under its object name.
 QPushButton* commandButton(const QString& caption, const QString& objectName);
+// A screen's row of commands: `left` at the left edge, `right` pushed to the right edge.
+QHBoxLayout* commandRow(std::initializer_list<QWidget*> left,
+                        std::initializer_list<QWidget*> right);
 // A read-only list grid (setupListGrid) with an object name.
 QTableView* listGrid(const QString& objectName);
 

@@ -44,11 +44,7 @@ DepartmentsScreen::DepartmentsScreen(Database& db, Session& session, QWidget* pa
     m_delete = commandButton(QStringLiteral("Delete"), QStringLiteral("delete"));
     m_close = commandButton(QStringLiteral("Close"), QStringLiteral("close"));
     m_edit = commandButton(QStringLiteral("Update the selected record"), QStringLiteral("edit"));
-    auto* commands = new QHBoxLayout;
-    commands->addWidget(m_edit);
-    commands->addStretch();
-    for (QPushButton* b : {m_save, m_clear, m_delete, m_print, m_close})
-        commands->addWidget(b);
+    auto* commands = commandRow({m_edit}, {m_save, m_clear, m_delete, m_print, m_close});
 
     m_grid = new QTableView;
     m_grid->setObjectName(QStringLiteral("grid"));

@@ -45,18 +45,10 @@ HistoryCodingScreen::HistoryCodingScreen(Database& db, Session& session, QWidget
     auto* fields = new QGroupBox;
     fields->setLayout(form);
 
-    m_save = new QPushButton(QStringLiteral("Save"));
-    m_save->setObjectName(QStringLiteral("save"));
-    m_clear = new QPushButton(QStringLiteral("Clear"));
-    m_clear->setObjectName(QStringLiteral("clear"));
-    m_close = new QPushButton(QStringLiteral("Close"));
-    m_close->setObjectName(QStringLiteral("close"));
-    auto* commands = new QHBoxLayout;
-    commands->addStretch();
-    for (QPushButton* b : {m_save, m_clear, m_close}) {
-        b->setMinimumWidth(90);
-        commands->addWidget(b);
-    }
+    m_save = commandButton(QStringLiteral("Save"), QStringLiteral("save"));
+    m_clear = commandButton(QStringLiteral("Clear"), QStringLiteral("clear"));
+    m_close = commandButton(QStringLiteral("Close"), QStringLiteral("close"));
+    auto* commands = commandRow({}, {m_save, m_clear, m_close});
 
     m_byCode = new QRadioButton(QStringLiteral("Code"));
     m_byCode->setObjectName(QStringLiteral("byCode"));

@@ -297,12 +297,8 @@ void RegistrationScreen::build()
     m_refresh = button(QStringLiteral("Refresh"), "refresh");
     m_previous = button(QStringLiteral("<"), "previous");
     m_next = button(QStringLiteral(">"), "next");
-    auto* commands = new QHBoxLayout;
-    commands->addWidget(m_previous);
-    commands->addWidget(m_next);
-    commands->addStretch();
-    for (QPushButton* b : {m_save, m_print, m_clear, m_delete, m_search, m_refresh, m_close})
-        commands->addWidget(b);
+    auto* commands = commandRow({m_previous, m_next}, {m_save, m_print, m_clear, m_delete,
+                                                       m_search, m_refresh, m_close});
 
     auto* top = new QHBoxLayout;
     top->addWidget(patient, 3);

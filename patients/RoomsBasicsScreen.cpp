@@ -125,11 +125,7 @@ RoomsBasicsScreen::RoomsBasicsScreen(Database& db, Session& session, QWidget* pa
     m_clear = commandButton(QStringLiteral("Clear"), QStringLiteral("clear"));
     m_delete = commandButton(QStringLiteral("Delete"), QStringLiteral("delete"));
     m_close = commandButton(QStringLiteral("Close"), QStringLiteral("close"));
-    auto* commands = new QHBoxLayout;
-    commands->addWidget(m_report);
-    commands->addStretch();
-    for (QPushButton* b : {m_save, m_clear, m_delete, m_close})
-        commands->addWidget(b);
+    auto* commands = commandRow({m_report}, {m_save, m_clear, m_delete, m_close});
 
     auto* panel = new QWidget;
     auto* rows = new QVBoxLayout(panel);

@@ -118,16 +118,9 @@ OptionsScreen::OptionsScreen(Database& db, Session& session, QWidget* parent)
     m_tabs->addTab(new QWidget, QStringLiteral("Employee"));
     m_tabs->addTab(new QWidget, QStringLiteral("Transport"));
 
-    m_save = new QPushButton(QStringLiteral("Save"));
-    m_save->setObjectName(QStringLiteral("save"));
-    m_close = new QPushButton(QStringLiteral("Close"));
-    m_close->setObjectName(QStringLiteral("close"));
-    auto* commands = new QHBoxLayout;
-    commands->addStretch();
-    for (QPushButton* b : {m_save, m_close}) {
-        b->setMinimumWidth(90);
-        commands->addWidget(b);
-    }
+    m_save = commandButton(QStringLiteral("Save"), QStringLiteral("save"));
+    m_close = commandButton(QStringLiteral("Close"), QStringLiteral("close"));
+    auto* commands = commandRow({}, {m_save, m_close});
     auto* panel = new QWidget;
     auto* centre = new QVBoxLayout(panel);
     centre->setContentsMargins(0, 0, 0, 0);

@@ -53,11 +53,7 @@ PrinterScreen::PrinterScreen(Database& db, Session& session, PrinterPlatform& pl
     auto* setDefault = new QPushButton(QStringLiteral("Set Selected as Default"));
     auto* print = new QPushButton(QStringLiteral("Print List"));
     auto* close = new QPushButton(QStringLiteral("Close"));
-    auto* commands = new QHBoxLayout;
-    commands->addStretch();
-    commands->addWidget(setDefault);
-    commands->addWidget(print);
-    commands->addWidget(close);
+    auto* commands = commandRow({}, {setDefault, print, close});
 
     auto* panel = new QWidget;
     auto* v = new QVBoxLayout(panel);

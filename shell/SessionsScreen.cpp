@@ -132,10 +132,7 @@ QWidget* SessionsScreen::buildTab(int section)
     t.report->setObjectName(QStringLiteral("report"));
     t.receipt = new QPushButton(QStringLiteral("Print Receipt of a Session"));
     auto* close = new QPushButton(QStringLiteral("Close"));
-    auto* commands = new QHBoxLayout;
-    commands->addStretch();
-    for (QPushButton* b : {t.save, t.report, t.receipt, close})
-        commands->addWidget(b);
+    auto* commands = commandRow({}, {t.save, t.report, t.receipt, close});
 
     t.grid = new QTableView;
     t.grid->setObjectName(QStringLiteral("grid"));

@@ -44,10 +44,7 @@ DoctorInfoDialog::DoctorInfoDialog(Database& db, Session& session, QWidget* pare
     auto* close = new QPushButton(QStringLiteral("Close"));
     close->setObjectName(QStringLiteral("Close"));
     close->setAutoDefault(false);
-    auto* commands = new QHBoxLayout;
-    commands->addStretch();
-    commands->addWidget(save);
-    commands->addWidget(close);
+    auto* commands = commandRow({}, {save, close});
     auto* rows = new QVBoxLayout(this);
     rows->addLayout(form);
     rows->addLayout(commands);

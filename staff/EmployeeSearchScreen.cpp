@@ -91,10 +91,7 @@ EmployeeSearchScreen::EmployeeSearchScreen(Database& db, Session& session, QWidg
     m_insert->setObjectName(QStringLiteral("Insert"));
     m_close = new QPushButton(QStringLiteral("Close"));
     m_close->setObjectName(QStringLiteral("Close"));
-    auto* commands = new QHBoxLayout;
-    commands->addStretch();
-    commands->addWidget(m_insert);
-    commands->addWidget(m_close);
+    auto* commands = commandRow({}, {m_insert, m_close});
 
     auto* rows = new QVBoxLayout(this);
     rows->addLayout(top);

@@ -128,11 +128,7 @@ StaffBasicsScreen::StaffBasicsScreen(Database& db, Session& session, QWidget* pa
     m_delete = command(QStringLiteral("Delete"));
     m_print = command(QStringLiteral("Print"));
     m_close = command(QStringLiteral("Close"));
-    auto* commands = new QHBoxLayout;
-    for (QPushButton* b : {m_save, m_clear, m_delete, m_print})
-        commands->addWidget(b);
-    commands->addStretch();
-    commands->addWidget(m_close);
+    auto* commands = commandRow({m_save, m_clear, m_delete, m_print}, {m_close});
 
     auto* rows = new QVBoxLayout(this);
     rows->addWidget(m_tabs, 1);
