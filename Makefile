@@ -1,6 +1,7 @@
 # Wardex: two commands for a newcomer (as root on Debian, or with sudo):
 #   make run    installs what is missing, builds, and starts the program on the embedded database
 #   make test   installs what is missing, builds, and runs every test on SQLite and PostgreSQL
+#   make package  builds the Debian package (build/wardex_<version>_<arch>.deb) and checks it
 BUILD ?= build
 JOBS ?= $(shell nproc)
 DEPS_STAMP := $(BUILD)/.deps-installed
@@ -8,13 +9,13 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 PACKAGES := build-essential cmake ninja-build pkg-config ccache \
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-charts-dev qt6-image-formats-plugins \
-  libgl1-mesa-dev libsodium-dev libxlsxwriter-dev \
-  postgresql postgresql-contrib xvfb xauth poppler-utils
+  libgl1-mesa-dev libsodium-dev libxlsxwriter-dev fonts-liberation2 \
+  postgresql postgresql-contrib xvfb xauth poppler-utils file lintian
 
-.PHONY: run test build deps configure clean
+.PHONY: run test build deps configure package clean
 
 deps: $(DEPS_STAMP)
-$(DEPS_STAMP):
+$(DEPS_STAMP): Makefile
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing: $$missing"; \
@@ -39,6 +40,10 @@ test: build
 	echo "PostgreSQL for tests: $${WARDEX_TEST_PG%%:*}://...@$${WARDEX_TEST_PG##*@}"; \
 	cd $(BUILD) && WARDEX_TEST_PG=$$WARDEX_TEST_PG QT_QPA_PLATFORM=offscreen \
 	  ctest --output-on-failure -j $(JOBS)
+
+package: build
+	cd $(BUILD) && cpack -G DEB
+	lintian --fail-on error --no-tag-display-limit $(BUILD)/wardex_*.deb
 
 clean:
 	rm -rf $(BUILD)

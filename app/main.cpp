@@ -1,4 +1,6 @@
 #include "AccountsScreens.h"
+#include "CommandLine.h"
+#include "ConnectionChoice.h"
 #include "Database.h"
 #include "MainWindow.h"
 #include "PatientRecordsScreens.h"
@@ -11,14 +13,39 @@
 #include "StaffScreens.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QScreen>
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
+    // Answered before the window system is touched: `wardex --version` works without a display.
+    wdx::CommandLine cli(QStringLiteral("wardex"),
+                         QStringLiteral("Wardex hospital management. Without options it opens the "
+                                        "database named on the login screen."));
+    const QCommandLineOption databaseOption(
+        QStringLiteral("database"),
+        QStringLiteral("Open this database for this run only, instead of the one the login "
+                       "screen names: a SQLite file, or a postgresql://user@host/database URI."),
+        QStringLiteral("file|uri"));
+    cli.parser().addOption(databaseOption);
+    if (const auto status = cli.parse(argc, argv))
+        return *status;
+    std::optional<wdx::ConnectionSpec> chosenDatabase;
+    if (cli.parser().isSet(databaseOption)) {
+        try {
+            chosenDatabase = wdx::connectionFromText(cli.parser().value(databaseOption));
+        } catch (const std::exception& e) {
+            return cli.fail(QString::fromLocal8Bit(e.what()));
+        }
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Wardex"));
-    QApplication::setApplicationVersion(
-        QStringLiteral("%1.%2").arg(WARDEX_VERSION_MAJOR).arg(WARDEX_VERSION_MINOR));
+    QApplication::setApplicationVersion(wdx::CommandLine::version());
+    QIcon icon(QStringLiteral(":/icons/wardex-256.png"));
+    icon.addFile(QStringLiteral(":/icons/wardex-48.png"));
+    QApplication::setWindowIcon(icon);
 
     // The workstation: its settings files (created with their defaults on a first start) and
     // the values they give the session.
@@ -42,6 +69,13 @@ int main(int argc, char** argv)
     wdx::MainWindow frame(session, files, connection, screens);
     wdx::LoginHooks hooks;
     hooks.prepare = [](wdx::Database& db) { wdx::schema::ensureCurrent(db); };
+    if (chosenDatabase) {
+        // A training database beside the real one: this run only, the settings keep their server.
+        hooks.open = [spec = *chosenDatabase](const QString&, bool) {
+            return wdx::Database::open(spec);
+        };
+        std::fprintf(stderr, "wardex: database %s\n", qPrintable(chosenDatabase->describe()));
+    }
     frame.setLoginHooks(hooks);
     // Without a window manager (a bare X server) maximising does nothing: fill the screen.
     if (const QScreen* screen = QGuiApplication::primaryScreen())

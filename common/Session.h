@@ -13,8 +13,8 @@ class Database;
 // which rights and headings. One object owned by the application, handed to screens and
 // services by reference; nothing here is a global.
 struct Session {
-    QString SettingsPath;   // per-user settings folder, ending with '/'
-    QString ComputerName;   // CompN of every per-workstation scratch row
+    QString SettingsPath; // per-user settings folder, ending with '/'
+    QString ComputerName; // CompN of every per-workstation scratch row
     bool IsServer = true;
     bool LoggedIn = false;
     int CurrentUserId = 0;
@@ -33,6 +33,22 @@ struct Session {
     Database* MainConnection = nullptr;
 
     Database& db() const { return *MainConnection; }
+
+    // The session of a tool or test working as the administrator (user 0, every right, the
+    // first period) on the Server machine `computer`, over `db`.
+    static Session administrator(const QString& computer, Database* db)
+    {
+        Session s;
+        s.ComputerName = computer;
+        s.IsServer = true;
+        s.LoggedIn = true;
+        s.CurrentUserId = 0;
+        s.CurrentUserName = QStringLiteral("admin");
+        s.Rights.grantAll();
+        s.CurrentPeriodId = 1;
+        s.MainConnection = db;
+        return s;
+    }
 };
 
 } // namespace wdx

@@ -57,15 +57,8 @@ TestDatabase::TestDatabase(Engine engine, bool withSchema) : m_engine(engine)
     if (withSchema)
         schema::create(*m_db);
     QDir().mkpath(settingsPath());
+    m_session = Session::administrator(QStringLiteral("WS-TEST"), m_db.get());
     m_session.SettingsPath = settingsPath();
-    m_session.ComputerName = QStringLiteral("WS-TEST");
-    m_session.IsServer = true;
-    m_session.LoggedIn = true;
-    m_session.CurrentUserId = 0;
-    m_session.CurrentUserName = QStringLiteral("admin");
-    m_session.Rights.grantAll();
-    m_session.CurrentPeriodId = 1;
-    m_session.MainConnection = m_db.get();
 }
 
 TestDatabase::~TestDatabase()
@@ -79,7 +72,8 @@ TestDatabase::~TestDatabase()
             // A connection a test left inside a transaction must not hang the whole run: give
             // up on the clean-up instead (the throw-away cluster goes anyway).
             admin->exec(QStringLiteral("SET lock_timeout = '30s'"));
-            admin->exec(QStringLiteral("DROP SCHEMA ") + m_spec.schema + QStringLiteral(" CASCADE"));
+            admin->exec(QStringLiteral("DROP SCHEMA ") + m_spec.schema +
+                        QStringLiteral(" CASCADE"));
         } catch (const DbError& e) {
             qWarning("Could not drop test schema: %s", qPrintable(e.text()));
         }

@@ -3,12 +3,15 @@
 //   wardex-admin init --database <SQLite file | postgresql://...>
 //   wardex-admin reset-admin-password --database <...>
 //   wardex-admin reset-user-password --database <...> UID
+//   wardex-admin demo --database <SQLite file>      a small hospital to click through
 //
 // Passwords are read from standard input: asked twice with echo off on a terminal, one line
 // when piped. Nothing secret is printed.
 
+#include "CommandLine.h"
 #include "ConnectionChoice.h"
 #include "Database.h"
+#include "DemoHospital.h"
 #include "FirstRun.h"
 #include "Schema.h"
 #include "UserService.h"
@@ -25,13 +28,14 @@ using namespace wdx;
 
 namespace {
 
-int usage()
-{
-    std::fprintf(stderr, "usage: wardex-admin init --database <SQLite file | postgresql://...>\n"
-                         "       wardex-admin reset-admin-password --database <...>\n"
-                         "       wardex-admin reset-user-password --database <...> UID\n");
-    return 2;
-}
+const char* const Commands = "Commands:\n"
+                             "  init                  prepare a database and set the administrator "
+                             "password\n"
+                             "  reset-admin-password  set a new administrator password\n"
+                             "  reset-user-password UID\n"
+                             "                        set a new password for user UID\n"
+                             "  demo                  make a small demonstration hospital in a new "
+                             "database\n";
 
 std::string readLine(bool echoOff)
 {
@@ -76,34 +80,68 @@ bool readPassword(QString& password)
     return true;
 }
 
+// A new database with the demonstration hospital in it; the administrator password is read as
+// init reads it.
+int makeDemo(Database& db, const ConnectionSpec& spec, const QString& databaseText)
+{
+    if (schema::version(db) > 0) {
+        std::fprintf(stderr,
+                     "%s already holds a Wardex database; the demonstration needs a new one.\n",
+                     qPrintable(spec.describe()));
+        return 1;
+    }
+    QString password;
+    if (!readPassword(password))
+        return 1;
+    schema::ensureCurrent(db);
+    FirstRun::setAdministratorPasswords(db, password);
+    DemoHospital demo;
+    demo.progress = [](const QString& what) { std::fprintf(stderr, "  %s\n", qPrintable(what)); };
+    demo.run(db);
+    std::printf("Demonstration hospital ready: %s.\nOpen it with: wardex --database %s\n"
+                "and log in as user 0 \"admin\" with the password just set.\n",
+                qPrintable(spec.describe()), qPrintable(databaseText));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
-    if (args.isEmpty())
-        return usage();
-    const QString command = args.takeFirst();
-    QString databaseText;
-    QStringList rest;
-    for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--database") && i + 1 < args.size())
-            databaseText = args[++i];
-        else if (args[i].startsWith(QLatin1String("--database=")))
-            databaseText = args[i].mid(11);
-        else
-            rest.append(args[i]);
-    }
+    CommandLine cli(QStringLiteral("wardex-admin"),
+                    QStringLiteral("Set-up and recovery of a Wardex database. Passwords are read "
+                                   "from standard input (twice on a terminal).\n\n") +
+                        QString::fromLatin1(Commands));
+    const QCommandLineOption databaseOption(
+        QStringLiteral("database"),
+        QStringLiteral("The database: a SQLite file or a postgresql://user@host/database URI."),
+        QStringLiteral("file|uri"));
+    cli.parser().addOption(databaseOption);
+    cli.parser().addPositionalArgument(QStringLiteral("command"),
+                                       QStringLiteral("init, reset-admin-password, "
+                                                      "reset-user-password or demo"));
+    if (const auto status = cli.parse(argc, argv, 1, 2))
+        return *status;
+    QStringList rest = cli.parser().positionalArguments();
+    const QString command = rest.takeFirst();
+    static const QStringList known = {"init", "reset-admin-password", "reset-user-password",
+                                      "demo"};
+    if (!known.contains(command))
+        return cli.fail(QStringLiteral("unknown command \"%1\" (see --help)").arg(command));
+    const QString databaseText = cli.parser().value(databaseOption);
     if (databaseText.isEmpty())
-        return usage();
+        return cli.fail(QStringLiteral("--database is required (see --help)"));
+    if (command != QLatin1String("reset-user-password") && !rest.isEmpty())
+        return cli.fail(
+            QStringLiteral("unexpected argument \"%1\" (see --help)").arg(rest.first()));
+    QCoreApplication app(argc, argv);
 
     try {
         const ConnectionSpec spec = connectionFromText(databaseText);
         auto db = Database::open(spec);
+        if (command == QLatin1String("demo"))
+            return makeDemo(*db, spec, databaseText);
         if (command == QLatin1String("init")) {
-            if (!rest.isEmpty())
-                return usage();
             if (schema::version(*db) > 0 && !FirstRun::needed(*db)) {
                 std::fprintf(stderr,
                              "%s already has an administrator password; use "
@@ -122,8 +160,6 @@ int main(int argc, char** argv)
             return 0;
         }
         if (command == QLatin1String("reset-admin-password")) {
-            if (!rest.isEmpty())
-                return usage();
             if (schema::version(*db) == 0) {
                 std::fprintf(stderr, "%s holds no Wardex database; run init first.\n",
                              qPrintable(spec.describe()));
@@ -140,7 +176,7 @@ int main(int argc, char** argv)
             bool ok = false;
             const int uid = rest.size() == 1 ? rest.first().toInt(&ok) : 0;
             if (!ok)
-                return usage();
+                return cli.fail(QStringLiteral("reset-user-password needs a user number (UID)"));
             if (schema::version(*db) == 0 ||
                 !db->scalar(QStringLiteral("select UID from Users where UID = ?"), {uid})
                      .isValid()) {
@@ -154,7 +190,7 @@ int main(int argc, char** argv)
             std::printf("The password of user %d was changed.\n", uid);
             return 0;
         }
-        return usage();
+        return cli.fail(QStringLiteral("unknown command \"%1\"").arg(command));
     } catch (const DbError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));
         return 1;

@@ -2,6 +2,7 @@
 // Fills a new database with departments, consultants, patients and 1.5 registrations per
 // patient with their account and ledger rows. <database> is a SQLite file name or a
 // postgresql:// URI (its schema must be empty).
+#include "CommandLine.h"
 #include "ConnectionChoice.h"
 #include "DataGenerator.h"
 #include "Database.h"
@@ -13,12 +14,23 @@
 
 int main(int argc, char** argv)
 {
+    wdx::CommandLine cli(QStringLiteral("wardex-datagen"),
+                         QStringLiteral("Fills a new database with a hospital's worth of reception "
+                                        "data for benchmarks and trials."));
+    cli.parser().addPositionalArgument(
+        QStringLiteral("database"),
+        QStringLiteral("a SQLite file or a postgresql:// URI whose schema is empty"));
+    cli.parser().addPositionalArgument(QStringLiteral("patients"),
+                                       QStringLiteral("how many patients (default 10000)"),
+                                       QStringLiteral("[patients]"));
+    if (const auto status = cli.parse(argc, argv, 1, 2))
+        return *status;
+    QStringList args = cli.parser().positionalArguments();
+    args.prepend(QStringLiteral("wardex-datagen"));
+    bool countOk = true;
+    if (args.size() > 2 && (args[2].toLongLong(&countOk) <= 0 || !countOk))
+        return cli.fail(QStringLiteral("the number of patients must be a positive whole number"));
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() < 2) {
-        std::fprintf(stderr, "usage: wardex-datagen <sqlite-file | postgresql://...> [patients]\n");
-        return 2;
-    }
     wdx::ConnectionSpec spec;
     if (args[1].startsWith(QLatin1String("postgres"))) {
         spec = wdx::connectionFromText(args[1]);

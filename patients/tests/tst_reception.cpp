@@ -3,6 +3,7 @@
 #include "ReceptionFixture.h"
 #include "ReceptionPrint.h"
 #include "RegistrationDesk.h"
+#include "ReportFixture.h"
 #include "ReportOutput.h"
 #include "Routines.h"
 #include "TestDatabase.h"
@@ -631,7 +632,10 @@ void TestReception::printouts()
     QCOMPARE(pages.count(), 1);
     const QStringList texts = pages.pages.first().texts();
     QVERIFY(texts.contains(QStringLiteral("Fatima Noor")));
-    QVERIFY(texts.contains(QStringLiteral("City Care Hospital & Research Centre")));
+    // The hospital's name is printed whole in its heading box, whatever fonts are installed.
+    verifyWholeInBox(pages.pages.first(), QStringLiteral("Lbsc"), s.HospitalName);
+    if (QTest::currentTestFailed())
+        return;
     if (kind != 2)
         QVERIFY2(texts.contains(f.PRNO), qPrintable(texts.join(QLatin1Char('|'))));
     if (kind == 0) {

@@ -76,9 +76,9 @@ struct Parser {
     LayoutItem item(const QJsonObject& o, const LayoutBand& band, const QString& where) const
     {
         static const QSet<QString> keys = {
-            "type",   "name",   "x",      "y",     "w",      "h",         "text",
-            "column", "field",  "format", "align", "valign", "family",    "size",
-            "bold",   "italic", "wrap",   "color", "fill",   "lineWidth", "visible"};
+            "type",  "name",   "x",     "y",         "w",       "h",    "text", "column",
+            "field", "format", "align", "valign",    "family",  "size", "bold", "italic",
+            "wrap",  "color",  "fill",  "lineWidth", "visible", "fit"};
         checkKeys(o, keys, where);
         static const QHash<QString, LayoutItem::Kind> kinds = {
             {"label", LayoutItem::Kind::Label},
@@ -113,6 +113,8 @@ struct Parser {
         it.align = alignment(o, where);
         it.font = font(o);
         it.wrap = o.value(QStringLiteral("wrap")).toBool(false);
+        static const QSet<QString> headingLabels = {"Lbsc", "Lbadr", "Lbph"};
+        it.fit = o.value(QStringLiteral("fit")).toBool(headingLabels.contains(it.name));
         if (o.contains(QStringLiteral("color")))
             it.color = color(o.value(QStringLiteral("color")), where);
         if (o.contains(QStringLiteral("fill")))

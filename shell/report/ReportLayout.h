@@ -47,6 +47,10 @@ struct LayoutItem {
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     ReportFont font;
     bool wrap = false; // break long text into lines; the band grows to fit
+    // A heading never loses its text: too long for its box, it prints smaller (down to a floor)
+    // and then on a second line, where other texts are cut with an ellipsis. The hospital
+    // heading labels always fit; any other item asks for it with "fit".
+    bool fit = false;
     QColor color = Qt::black;
     QColor fill;            // boxes: background; invalid = none
     double lineWidth = 0.2; // millimetres; 0 = no border on boxes

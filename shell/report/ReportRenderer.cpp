@@ -189,14 +189,20 @@ Renderer::Geometry Renderer::measure(const LayoutBand& band, int row, const Tota
     g.height = band.height;
     QList<QPair<const LayoutItem*, double>> grown;
     for (const LayoutItem& it : band.items) {
-        if (!it.visible || !it.wrap || !it.showsText())
+        if (!it.visible || !(it.wrap || it.fit) || !it.showsText())
             continue;
         const QString text = textOf(it, row, scope);
         if (text.isEmpty())
             continue;
+        ReportFont font = resolved(it.font);
+        if (!it.wrap) {
+            const reporttext::Fit fit = reporttext::fitted(font, text, it.rect.width());
+            if (!fit.wrap)
+                continue;
+            font = fit.font;
+        }
         // A little air under wrapped text, as a single line gets from its box.
-        const double need =
-            reporttext::wrappedHeight(resolved(it.font), text, it.rect.width()) + 0.8;
+        const double need = reporttext::wrappedHeight(font, text, it.rect.width()) + 0.8;
         if (need > it.rect.height() + 1e-6)
             grown.append({&it, need - it.rect.height()});
     }
@@ -355,9 +361,14 @@ void Renderer::put(const LayoutBand& band, BandKind kind, int level, int row, co
             QString text = textOf(it, row, scope);
             if (text.isEmpty())
                 continue;
-            if (it.wrap) {
+            if (it.fit && !it.wrap) {
+                const reporttext::Fit fit = reporttext::fitted(e.font, text, e.rect.width());
+                e.font = fit.font;
+                e.wrap = fit.wrap;
+            }
+            if (e.wrap) {
                 e.rect.setHeight(e.rect.height() + geometry.grow.value(&it, 0.0));
-            } else if (it.kind != Kind::PageNumber) {
+            } else if (it.kind != Kind::PageNumber && !it.fit) {
                 text = reporttext::elided(e.font, text, e.rect.width());
             }
             e.text = text;

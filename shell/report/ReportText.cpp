@@ -3,10 +3,15 @@
 #include "Format.h"
 
 #include <QDateTime>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QLocale>
+#include <QMutex>
 #include <QRegularExpression>
+#include <cmath>
 
 namespace wdx::reporttext {
 
@@ -42,9 +47,48 @@ bool isNumberPattern(const QString& format)
 
 } // namespace
 
+QString installedFamily(const QString& family)
+{
+    static QMutex mutex;
+    static QHash<QString, QString> chosen;
+    const QMutexLocker lock(&mutex);
+    const auto known = chosen.constFind(family);
+    if (known != chosen.cend())
+        return *known;
+
+    // Families drawn to the same widths: the Liberation fonts were made to match these.
+    static const QHash<QString, QStringList> sameMetrics = {
+        {QStringLiteral("liberation sans"),
+         {"Arimo", "Arial", "Helvetica", "Nimbus Sans", "Nimbus Sans L", "TeX Gyre Heros"}},
+        {QStringLiteral("liberation serif"),
+         {"Tinos", "Times New Roman", "Times", "Nimbus Roman", "Nimbus Roman No9 L",
+          "TeX Gyre Termes"}},
+        {QStringLiteral("liberation mono"),
+         {"Cousine", "Courier New", "Courier", "Nimbus Mono PS", "Nimbus Mono L"}},
+        {QStringLiteral("arial"), {"Liberation Sans", "Arimo", "Helvetica", "Nimbus Sans"}},
+        {QStringLiteral("times new roman"), {"Liberation Serif", "Tinos", "Nimbus Roman"}},
+        {QStringLiteral("courier new"), {"Liberation Mono", "Cousine", "Nimbus Mono PS"}},
+    };
+    QString result = family;
+    if (!family.isEmpty() && !QFontDatabase::hasFamily(family)) {
+        result.clear();
+        for (const QString& candidate : sameMetrics.value(family.toLower()))
+            if (QFontDatabase::hasFamily(candidate)) {
+                result = candidate;
+                break;
+            }
+        if (result.isEmpty())
+            result = QFontInfo(QFont(family)).family(); // whatever the system substitutes
+        qWarning("Reports: the font \"%s\" is not installed; printing in \"%s\" instead.",
+                 qPrintable(family), qPrintable(result));
+    }
+    chosen.insert(family, result);
+    return result;
+}
+
 QFont qfont(const ReportFont& f)
 {
-    QFont font(f.family);
+    QFont font(installedFamily(f.family));
     font.setPointSizeF(f.size > 0 ? f.size : 9);
     font.setBold(f.bold);
     font.setItalic(f.italic);
@@ -101,6 +145,24 @@ QString elided(const ReportFont& f, const QString& text, double width)
     if (text.contains(QLatin1Char('\n')))
         return text;
     return metrics(f).elidedText(text, Qt::ElideRight, width / MmPerRefPixel);
+}
+
+Fit fitted(const ReportFont& f, const QString& text, double width)
+{
+    Fit fit{f, false};
+    if (width <= 0 || text.contains(QLatin1Char('\n')))
+        return fit;
+    const double wide = textWidth(f, text);
+    if (wide <= width)
+        return fit;
+    const double floor = qMax(6.0, f.size * 0.75);
+    // Widths scale with the size; a hair under keeps rounding from cutting the last letter.
+    const double size = std::floor(f.size * width / wide * 0.995 * 10) / 10;
+    fit.font.size = qMax(floor, qMin(size, f.size));
+    while (fit.font.size > floor && textWidth(fit.font, text) > width)
+        fit.font.size = qMax(floor, fit.font.size - 0.1);
+    fit.wrap = textWidth(fit.font, text) > width;
+    return fit;
 }
 
 } // namespace wdx::reporttext

@@ -21,4 +21,18 @@ double wrappedHeight(const ReportFont& f, const QString& text, double width);
 double lineHeight(const ReportFont& f);
 QString elided(const ReportFont& f, const QString& text, double width);
 
+// The family a layout's font prints in: the family itself when installed, otherwise the first
+// installed family of the same metrics (Liberation Sans -> Arimo, Arial, Helvetica, ...), so a
+// line breaks where the layout expects. The substitution is reported once per family.
+QString installedFamily(const QString& family);
+
+// How a heading fits its box: the font as given when the text fits; otherwise a smaller size,
+// never below the floor (three quarters of the size, at least 6 points); and when even the
+// floor is too wide, the floor size on more lines (`wrap` set). The text is never cut.
+struct Fit {
+    ReportFont font;
+    bool wrap = false;
+};
+Fit fitted(const ReportFont& f, const QString& text, double width);
+
 } // namespace wdx::reporttext

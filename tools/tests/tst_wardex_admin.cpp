@@ -4,7 +4,9 @@
 #include "UserService.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QProcess>
+#include <QTemporaryDir>
 
 using namespace wdx;
 using namespace wdx::test;
@@ -16,6 +18,9 @@ private slots:
     void initThenResetPasswords();
     void refusesBadInput_data();
     void refusesBadInput();
+    void commandLineConventions_data();
+    void commandLineConventions();
+    void demoHospital();
 };
 
 namespace {
@@ -34,15 +39,24 @@ QString databaseText(const TestDatabase& t)
     return uri + QStringLiteral("schema=") + t.spec().schema;
 }
 
-Run admin(const QStringList& args, const QByteArray& input)
+Run run(const QString& program, const QStringList& args, const QByteArray& input,
+        QString* errors = nullptr)
 {
     QProcess p;
-    p.start(QStringLiteral(WARDEX_ADMIN_PROGRAM), args);
+    p.start(program, args);
     p.waitForStarted();
     p.write(input);
     p.closeWriteChannel();
-    p.waitForFinished(60000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
+    p.waitForFinished(120000);
+    const QByteArray err = p.readAllStandardError();
+    if (errors)
+        *errors = QString::fromUtf8(err);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + err)};
+}
+
+Run admin(const QStringList& args, const QByteArray& input)
+{
+    return run(QStringLiteral(WARDEX_ADMIN_PROGRAM), args, input);
 }
 
 } // namespace
@@ -102,6 +116,102 @@ void TestWardexAdmin::refusesBadInput()
     QCOMPARE(r.code, code);
     // Nothing was created by a refused init.
     QVERIFY(!t.db().tableExists("Users"));
+}
+
+void TestWardexAdmin::commandLineConventions_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("says");
+    const QList<QPair<const char*, QString>> programs = {
+        {"wardex", QStringLiteral(WARDEX_PROGRAM)},
+        {"wardex-admin", QStringLiteral(WARDEX_ADMIN_PROGRAM)},
+        {"wardex-datagen", QStringLiteral(WARDEX_DATAGEN_PROGRAM)}};
+    for (const auto& [name, path] : programs) {
+        QTest::addRow("%s --help", name) << path << QStringList{"--help"} << 0 << "Usage: ";
+        QTest::addRow("%s --version", name)
+            << path << QStringList{"--version"} << 0 << QStringLiteral("%1 1.").arg(name);
+        QTest::addRow("%s unknown option", name)
+            << path << QStringList{"--frobnicate"} << 2 << "frobnicate";
+    }
+    QTest::newRow("wardex stray argument")
+        << QStringLiteral(WARDEX_PROGRAM) << QStringList{"extra"} << 2 << "extra";
+    QTest::newRow("wardex --database without a value")
+        << QStringLiteral(WARDEX_PROGRAM) << QStringList{"--database"} << 2 << "database";
+    QTest::newRow("wardex-admin unknown command")
+        << QStringLiteral(WARDEX_ADMIN_PROGRAM) << QStringList{"grow", "--database", "x.db"} << 2
+        << "grow";
+    QTest::newRow("wardex-datagen bad count")
+        << QStringLiteral(WARDEX_DATAGEN_PROGRAM) << QStringList{"x.db", "many"} << 2 << "number";
+}
+
+// --help and --version answer on standard output; a bad argument gets one line on standard
+// error and a non-zero status, without a display or a database being touched.
+void TestWardexAdmin::commandLineConventions()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QFETCH(QString, says);
+    QTemporaryDir dir;
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(QStringLiteral("HOME"), dir.path());
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    QVERIFY(p.waitForFinished(30000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), code);
+    if (code == 0) {
+        QVERIFY2(out.contains(says), qPrintable(out));
+        QVERIFY2(err.isEmpty(), qPrintable(err));
+    } else {
+        QVERIFY2(err.contains(says), qPrintable(err));
+        QCOMPARE(err.trimmed().count(QLatin1Char('\n')), 0);
+    }
+    // Nothing was made beside the program's answer.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
+}
+
+// The demonstration hospital: made once in a new database, through the services, with the
+// password typed; every counter's money adds up and its closed sessions are there to look at.
+void TestWardexAdmin::demoHospital()
+{
+    TestDatabase t(false);
+    const QString db = databaseText(t);
+    Run r = admin({"demo", "--database", db}, "Demo-Secret\n");
+    QVERIFY2(r.code == 0, qPrintable(r.out));
+    QVERIFY(!r.out.contains("Demo-Secret"));
+    QVERIFY(r.out.contains("wardex --database " + db));
+
+    Session s;
+    QVERIFY(UserService::CheckUser(t.db(), s, "0", "admin", "Demo-Secret"));
+    auto count = [&](const QString& sql) { return t.db().scalar(sql).toInt(); };
+    QVERIFY(count("select count(*) from Departments") >= 5);
+    QVERIFY(count("select count(*) from Staff where isConsultant = 1") >= 5);
+    QVERIFY(count("select count(*) from Beds") >= 10);
+    QVERIFY(count("select count(*) from GenExpenses") >= 4);
+    QCOMPARE(count("select count(*) from PHistory"), 5 * 8);
+    QCOMPARE(count("select count(distinct RgDate) from PHistory"), 5);
+    QVERIFY(count("select count(*) from PAccount") >= 2 * 5 * 8);
+    // Four days closed, today's session open.
+    QCOMPARE(count("select count(*) from AccSessions where SecID = 1 and Act = 0"), 4);
+    QCOMPARE(count("select count(*) from AccSessions where SecID = 1 and Act = 1"), 1);
+    QVERIFY(qAbs(t.db().scalar("select sum(DR) - sum(CR) from AccTransactions").toDouble()) <
+            0.005);
+    QCOMPARE(t.db().scalar("select Valu from Info where SNO = 1").toString(),
+             QStringLiteral("City Care Hospital & Research Centre"));
+
+    // A second demonstration would mix two hospitals: refused, nothing changed.
+    r = admin({"demo", "--database", db}, "Other\n");
+    QCOMPARE(r.code, 1);
+    QCOMPARE(count("select count(*) from PHistory"), 5 * 8);
 }
 
 WARDEX_TEST_MAIN(TestWardexAdmin)

@@ -36,6 +36,8 @@ private slots:
     void thermalRollFollowsContent();
     void wrappedTextPushesItemsDown();
     void headingAndLogo();
+    void headingNeverLosesText_data();
+    void headingNeverLosesText();
     void pdfAndCopies();
     void previewOffersPdf();
     void selectPrinterUnknownName();
@@ -503,6 +505,57 @@ void TestReport::headingAndLogo()
         QCOMPARE(r.caption("Lbsc"), s.HospitalName);
         QCOMPARE(r.image("image1").size(), QSize(10, 30));
     }
+}
+
+void TestReport::headingNeverLosesText_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QString>("name");
+    const QString usual = QStringLiteral("Green Valley General Hospital");
+    const QString longName = QStringLiteral("City Care Hospital & Research Centre for Women "
+                                            "and Children, Model Town");
+    const QString veryLong = longName + QStringLiteral(" Extension, Canal Bank Road, Lahore");
+    // The layout's own family, a wider family and one that no machine has.
+    for (const char* family : {"Liberation Sans", "DejaVu Sans", "Wardex Missing Sans"}) {
+        QTest::addRow("%s, usual", family) << family << usual;
+        QTest::addRow("%s, long", family) << family << longName;
+        QTest::addRow("%s, very long", family) << family << veryLong;
+    }
+}
+
+// The hospital's name prints whole whatever fonts the machine has: smaller when it is too long
+// for its box, on a second line when even the smallest size is too long, and what lies below
+// it moves down instead of being overprinted.
+void TestReport::headingNeverLosesText()
+{
+    QFETCH(QString, family);
+    QFETCH(QString, name);
+    ReportLayout layout = Report::load(QStringLiteral("rptSampleGrouped")).layout();
+    layout.font.family = family;
+    const double boxHeight = layout.findItem("Lbsc")->rect.height();
+    Report r(layout);
+    Session s;
+    fillHospital(s);
+    s.HospitalName = name;
+    SetReportHeading(r, s, {});
+    const ReportPage p = render(r, chargesData(1, 1, 1)).pages.first();
+    const PageElement* e = p.find("Lbsc");
+    QVERIFY(e);
+    QCOMPARE(e->text, name);
+    QVERIFY(e->font.size >= 12 - 1e-9); // three quarters of the layout's 16 points
+    if (e->wrap) {
+        QVERIFY(reporttext::wrappedHeight(e->font, name, e->rect.width()) <=
+                e->rect.height() + 1e-6);
+        QVERIFY(e->rect.height() > boxHeight);
+        const PageElement* address = p.find("Lbadr");
+        QVERIFY(address);
+        QVERIFY(address->rect.top() >= e->rect.bottom() - 1e-6);
+    } else {
+        QVERIFY2(reporttext::textWidth(e->font, name) <= e->rect.width() + 1e-6,
+                 qPrintable(QString::number(reporttext::textWidth(e->font, name))));
+    }
+    if (name.size() < 32) // a name of usual length keeps the layout's size
+        QCOMPARE(e->font.size, 16.0);
 }
 
 static int pdfPageCount(const QString& path)
