@@ -8,7 +8,8 @@
 // The database is used as found; an empty one is first filled with `patients` patients
 // (default 100,000). free% (default 0) drops a scratch table of that share of the file before
 // each first login, so that SQLite has free pages to give back. WARDEX_BENCH_OLD=1 also times
-// the former maintenance (a full VACUUM on the login's own connection) once, as the baseline.
+// the former maintenance (VACUUM, table by table on PostgreSQL, on the login's own connection)
+// once, as the baseline.
 // Not a test: nothing is asserted.
 #include "Config.h"
 #include "ConnectionChoice.h"
@@ -19,6 +20,7 @@
 #include "FirstRun.h"
 #include "LoginScreen.h"
 #include "MainWindow.h"
+#include "PasswordHash.h"
 #include "Prompt.h"
 #include "Routines.h"
 #include "Schema.h"
@@ -31,6 +33,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -133,6 +136,8 @@ struct Workstation {
         hooks.open = [spec](const QString&, bool) { return Database::open(spec); };
         hooks.prepare = [](Database& db) { schema::ensureCurrent(db); };
         window->setLoginHooks(hooks);
+        window->resize(1280, 800);
+        window->show();
         window->showLogin();
         QApplication::processEvents();
     }
@@ -225,19 +230,28 @@ int main(int argc, char** argv)
                                           QStringLiteral("UID = 0"))
                                   .toString();
 
-        if (qEnvironmentVariableIntValue("WARDEX_BENCH_OLD") == 1 &&
-            spec.engine == Engine::SQLite) {
+        if (qEnvironmentVariableIntValue("WARDEX_BENCH_OLD") == 1) {
             const Sizes before = sizes(*bench);
             QElapsedTimer t;
             t.start();
-            bench->exec(QStringLiteral("PRAGMA optimize"));
-            bench->exec(QStringLiteral("VACUUM"));
+            if (spec.engine == Engine::SQLite) {
+                bench->exec(QStringLiteral("PRAGMA optimize"));
+                bench->exec(QStringLiteral("VACUUM"));
+            } else {
+                QStringList tables;
+                QSqlQuery q = bench->exec(bench->dialect().tablesQuery());
+                while (q.next())
+                    tables.append(q.value(0).toString());
+                for (const QString& table : tables)
+                    bench->exec(QStringLiteral("VACUUM (ANALYZE) ") + table);
+            }
             const Sizes after = sizes(*bench);
-            std::printf("former maintenance (VACUUM on the login's connection): %.1f s; database "
+            std::printf("former maintenance (on the login's connection): %.1f s; database "
                         "%.1f -> %.1f MB, -wal %.1f -> %.1f MB\n",
                         t.elapsed() / 1000.0, mb(before.db), mb(after.db), mb(before.wal),
                         mb(after.wal));
-            bench->exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+            if (spec.engine == Engine::SQLite)
+                bench->exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         }
 
         Workstation ws(spec);
@@ -269,12 +283,22 @@ int main(int argc, char** argv)
             if (ws.window->maintenance()->isRunning())
                 throw DbError(QStringLiteral("a later login started the maintenance again"));
         }
+        // What every login spends checking the password (Argon2id, slow on purpose).
+        const QString hash =
+            bench->scalar(QStringLiteral("select PW from Users where UID = 0")).toString();
+        std::vector<double> check;
+        for (int r = 0; r < runs; ++r) {
+            QElapsedTimer t;
+            t.start();
+            PasswordHash::verify(hash, BenchPassword);
+            check.push_back(t.nsecsElapsed() / 1e6);
+        }
         const double f = median(first), l = median(later);
         std::printf("\n%s, median of %d runs (ms)\nfirst login of the day %10.1f\nlater login "
                     "%21.1f\nratio first / later %13.2f\nmaintenance (background) %8.1f\n"
-                    "window's longest stall %10.1f\n",
+                    "window's longest stall %10.1f\nof a login, password check %6.1f\n",
                     spec.engine == Engine::SQLite ? "SQLite" : "PostgreSQL", runs, f, l,
-                    l > 0 ? f / l : 0.0, median(maintenance), median(stall));
+                    l > 0 ? f / l : 0.0, median(maintenance), median(stall), median(check));
     } catch (const DbError& e) {
         std::fprintf(stderr, "%s\n%s\n", qPrintable(e.text()), qPrintable(e.sql()));
         return 1;
