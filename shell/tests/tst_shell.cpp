@@ -222,6 +222,13 @@ void TestShell::maintenanceShowsOnTheStatusBar()
     QCOMPARE(f.window.statusBar()->currentMessage(), QString("Daily maintenance started."));
     QVERIFY(done.wait(30000));
     QVERIFY(f.window.statusBar()->currentMessage().startsWith(shown));
+    const QString out = qEnvironmentVariable("WARDEX_SCREENSHOTS");
+    if (!out.isEmpty()) {
+        f.window.resize(1100, 700);
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        f.window.grab().save(out + "/maintenance-" + QTest::currentDataTag() + ".png");
+    }
     QCOMPARE(Config::info(t.db(), 5, Config::InfoColumn::Valu).toString() == "13-12-2026", !fails);
 }
 
