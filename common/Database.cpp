@@ -3,10 +3,10 @@
 #include "Dialect.h"
 
 #include <QAtomicInt>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
-#include <QRegularExpression>
 #include <QStringList>
 
 namespace wdx {
@@ -19,7 +19,8 @@ bool isUniqueError(const QSqlError& err)
     const QString code = err.nativeErrorCode();
     const QString text = err.databaseText();
     return code == QLatin1String("23505") || code == QLatin1String("2067") ||
-           code == QLatin1String("1555") || text.contains(QLatin1String("UNIQUE constraint failed"));
+           code == QLatin1String("1555") ||
+           text.contains(QLatin1String("UNIQUE constraint failed"));
 }
 
 bool isForeignKeyError(const QSqlError& err)
@@ -42,8 +43,7 @@ QString ConnectionSpec::describe() const
 
 DbError::DbError(const QString& text, const QString& sql)
     : std::runtime_error(text.toStdString()), m_text(text), m_sql(sql)
-{
-}
+{}
 
 Database::Database(const ConnectionSpec& spec, const QString& name) : m_spec(spec), m_name(name)
 {
@@ -63,7 +63,7 @@ std::unique_ptr<Database> Database::open(const ConnectionSpec& spec)
         qdb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         qdb.setDatabaseName(spec.sqliteFile);
         // Several workstations (processes) may share the file: wait for a writer, don't fail.
-        qdb.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
+        qdb.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(SqliteBusyTimeoutMs));
     } else {
         if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
             throw DbError(QStringLiteral("The PostgreSQL driver of Qt is not installed."));

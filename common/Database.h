@@ -11,18 +11,21 @@ namespace wdx {
 
 enum class Engine { SQLite, PostgreSQL };
 
+// How long a statement on SQLite waits for another workstation's write before it fails.
+inline constexpr int SqliteBusyTimeoutMs = 15000;
+
 // Where and how to connect. Built by ConnectionChoice from the "Data Server:" text and the
 // workstation's role, or from a URI by tools and tests.
 struct ConnectionSpec {
     Engine engine = Engine::SQLite;
-    QString sqliteFile;              // embedded database file
-    QString host;                    // PostgreSQL host name or socket folder
+    QString sqliteFile; // embedded database file
+    QString host;       // PostgreSQL host name or socket folder
     int port = 5432;
     QString database = QStringLiteral("wardbase");
-    QString user;                    // empty: the operating-system account
+    QString user; // empty: the operating-system account
     QString password;
-    QString schema;                  // PostgreSQL only: search_path (tests use a throw-away schema)
-    QString describe() const;        // for messages; never contains the password
+    QString schema;           // PostgreSQL only: search_path (tests use a throw-away schema)
+    QString describe() const; // for messages; never contains the password
 };
 
 // A database failure: the driver's text plus the statement that failed (values are never part

@@ -29,15 +29,81 @@ QString SqliteDialect::expandDdl(const QString& ddl) const
 void SqliteDialect::prepareConnection(Database& db) const
 {
     db.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    // Only takes effect on a new file, before its first table: free pages can then be given
+    // back a few at a time instead of by rewriting the whole file. An older file keeps its mode
+    // until the maintenance screen's full shrink switches it.
+    db.exec(QStringLiteral("PRAGMA auto_vacuum = INCREMENTAL"));
     // WAL lets readers on other workstations go on while one of them writes.
     db.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
     db.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
 }
 
-void SqliteDialect::maintain(Database& db) const
+namespace {
+
+// Pages given back per statement by the daily incremental vacuum (4 MB at the default page size).
+constexpr int VacuumSlicePages = 1024;
+
+// Some pragmas return one row per step of their work: the work is done only when every row has
+// been read.
+QSqlQuery drain(QSqlQuery q)
 {
+    while (q.next()) {
+    }
+    return q;
+}
+
+// Copies the write-ahead log into the database and empties the file. A long reader elsewhere
+// can keep the log from being emptied; then we stop waiting after `waitMs` (other writers are
+// held while this waits) and the log is emptied by the next run instead.
+void checkpointAndTruncate(Database& db, int waitMs)
+{
+    db.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+    db.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(waitMs));
+    QSqlQuery q = db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    while (q.next()) {
+    }
+    db.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(SqliteBusyTimeoutMs));
+}
+
+} // namespace
+
+void SqliteDialect::dailyMaintenance(Database& db) const
+{
+    // Statistics for the tables whose size changed a lot, from a bounded sample of each.
+    db.exec(QStringLiteral("PRAGMA analysis_limit = 400"));
     db.exec(QStringLiteral("PRAGMA optimize"));
+
+    // Free pages go back to the file system only when they are a real share of the file, and a
+    // slice at a time, so that another workstation's save waits for one slice at most.
+    if (db.scalar(QStringLiteral("PRAGMA auto_vacuum")).toInt() == 2) {
+        const qint64 pages = db.scalar(QStringLiteral("PRAGMA page_count")).toLongLong();
+        qint64 free = db.scalar(QStringLiteral("PRAGMA freelist_count")).toLongLong();
+        if (free * 10 > pages) {
+            while (free > 0) {
+                drain(
+                    db.exec(QStringLiteral("PRAGMA incremental_vacuum(%1)").arg(VacuumSlicePages)));
+                const qint64 left = db.scalar(QStringLiteral("PRAGMA freelist_count")).toLongLong();
+                if (left >= free)
+                    break;
+                free = left;
+            }
+        }
+    }
+    checkpointAndTruncate(db, 1000);
+}
+
+void SqliteDialect::compact(Database& db, const std::function<void(int, int)>& progress) const
+{
+    if (progress)
+        progress(0, 1);
+    // The rewrite also switches an older file to incremental vacuum for the daily runs.
+    db.exec(QStringLiteral("PRAGMA auto_vacuum = INCREMENTAL"));
     db.exec(QStringLiteral("VACUUM"));
+    // In WAL mode the rewritten file first goes into the log: without this the log would stay
+    // as large as the database for as long as the program runs.
+    checkpointAndTruncate(db, SqliteBusyTimeoutMs);
+    if (progress)
+        progress(1, 1);
 }
 
 QString SqliteDialect::addDays(const QString& dateExpr, const QString& daysExpr) const
@@ -102,7 +168,25 @@ void PostgresDialect::prepareConnection(Database& db) const
     db.exec(QStringLiteral("SET DateStyle TO ISO, YMD"));
 }
 
-void PostgresDialect::maintain(Database& db) const
+void PostgresDialect::dailyMaintenance(Database& db) const
+{
+    // Dead rows are the autovacuum daemon's work. Its statistics trigger, though, waits for a
+    // tenth of a table to change, which on the big append-mostly tables (ledger, registrations)
+    // takes months; so once a day the tables changed by more than 1 % (and 1000 rows) since
+    // their last analysis, or never analysed, are analysed again. ANALYZE reads a fixed sample
+    // of each table whatever its size and blocks no reader or writer.
+    QStringList stale;
+    QSqlQuery q = db.exec(QStringLiteral(
+        "SELECT relname FROM pg_stat_user_tables WHERE schemaname = current_schema() AND "
+        "(n_mod_since_analyze > 1000 + n_live_tup / 100 OR (n_mod_since_analyze > 0 AND "
+        "last_analyze IS NULL AND last_autoanalyze IS NULL)) ORDER BY relname"));
+    while (q.next())
+        stale.append(q.value(0).toString());
+    for (const QString& t : stale)
+        db.exec(QStringLiteral("ANALYZE ") + t);
+}
+
+void PostgresDialect::compact(Database& db, const std::function<void(int, int)>& progress) const
 {
     // The hospital's own tables only: a database-wide VACUUM also visits the system catalogs,
     // which only a superuser may vacuum.
@@ -110,8 +194,14 @@ void PostgresDialect::maintain(Database& db) const
     QSqlQuery q = db.exec(tablesQuery());
     while (q.next())
         tables.append(q.value(0).toString());
-    for (const QString& t : tables)
-        db.exec(QStringLiteral("VACUUM (ANALYZE) ") + t);
+    const int total = int(tables.size());
+    for (int i = 0; i < total; ++i) {
+        if (progress)
+            progress(i, total);
+        db.exec(QStringLiteral("VACUUM (FULL, ANALYZE) ") + tables[i]);
+    }
+    if (progress)
+        progress(total, total);
 }
 
 QString PostgresDialect::addDays(const QString& dateExpr, const QString& daysExpr) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 namespace wdx {
 
@@ -16,8 +17,15 @@ public:
     virtual QString expandDdl(const QString& ddl) const = 0;
     // Work done once on a new connection (pragmas, search path, extensions).
     virtual void prepareConnection(Database& db) const = 0;
-    // Shrinks and re-plans the database (daily maintenance on the Server machine).
-    virtual void maintain(Database& db) const = 0;
+    // The Server machine's maintenance of the day. It runs on a connection of its own while the
+    // other workstations work, so it never rewrites the database and costs next to nothing when
+    // there is nothing to do. Throws DbError.
+    virtual void dailyMaintenance(Database& db) const = 0;
+    // The full shrink of the maintenance screen: rewrites the database (SQLite) or every table
+    // (PostgreSQL) to give all free space back. Long, and holds the tables meanwhile; only on
+    // the user's word. progress(done, total) is called as the work goes on. Throws DbError.
+    virtual void compact(Database& db,
+                         const std::function<void(int done, int total)>& progress = {}) const = 0;
     // Adds days to a date expression.
     virtual QString addDays(const QString& dateExpr, const QString& daysExpr) const = 0;
     // Whole days between two date expressions (later - earlier).
@@ -42,7 +50,8 @@ class SqliteDialect final : public Dialect {
 public:
     QString expandDdl(const QString& ddl) const override;
     void prepareConnection(Database& db) const override;
-    void maintain(Database& db) const override;
+    void dailyMaintenance(Database& db) const override;
+    void compact(Database& db, const std::function<void(int, int)>& progress) const override;
     QString addDays(const QString& dateExpr, const QString& daysExpr) const override;
     QString daysBetween(const QString& earlier, const QString& later) const override;
     QString round(const QString& expr, int decimals) const override;
@@ -59,7 +68,8 @@ public:
     explicit PostgresDialect(QString schema) : m_schema(std::move(schema)) {}
     QString expandDdl(const QString& ddl) const override;
     void prepareConnection(Database& db) const override;
-    void maintain(Database& db) const override;
+    void dailyMaintenance(Database& db) const override;
+    void compact(Database& db, const std::function<void(int, int)>& progress) const override;
     QString addDays(const QString& dateExpr, const QString& daysExpr) const override;
     QString daysBetween(const QString& earlier, const QString& later) const override;
     QString round(const QString& expr, int decimals) const override;

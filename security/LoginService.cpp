@@ -3,7 +3,6 @@
 #include "Config.h"
 #include "ConnectionChoice.h"
 #include "Database.h"
-#include "Dialect.h"
 #include "Routines.h"
 #include "Session.h"
 #include "SettingsFiles.h"
@@ -28,25 +27,6 @@ int loginRetryDelayMs(int failuresInARow)
         return 0;
     const int shift = qMin(failuresInARow - 2, 3);
     return 1000 << shift; // 1, 2, 4, then 8 seconds
-}
-
-void LoginService::dailyMaintenance(Database& db, bool isServer, const QDate& today,
-                                    const std::function<void(Database&)>& maintain)
-{
-    // Only the machine that does the maintenance records its date, so a Client logging in
-    // first in the morning does not cancel the Server's run of the day.
-    if (!isServer)
-        return;
-    const QString todayText = today.toString(MaintenanceDateFormat);
-    const QString stored =
-        Config::info(db, Config::InfoRow::Maintenance, Config::InfoColumn::Valu).toString();
-    if (stored.trimmed() == todayText)
-        return;
-    if (maintain)
-        maintain(db);
-    else
-        db.dialect().maintain(db);
-    Config::setInfo(db, Config::InfoRow::Maintenance, Config::InfoColumn::Valu, todayText);
 }
 
 LoginResult LoginService::login(const LoginForm& form, const LoginHooks& hooks, const QDate& today)
@@ -104,8 +84,9 @@ LoginResult LoginService::login(const LoginForm& form, const LoginHooks& hooks, 
         const QString address = Config::info(db, 2, Config::InfoColumn::Valu).toString();
         if (f.firstHospitalLabel == QLatin1String("WARDEX"))
             m_files.writeLines(SettingsFile::HospitalLines, {name, address});
-        // 10.
-        dailyMaintenance(db, f.isServer, today, hooks.maintain);
+        // 10. Once a day the Server machine's maintenance starts; the login goes on at once.
+        if (hooks.startMaintenance && DailyMaintenance::due(db, f.isServer, today))
+            hooks.startMaintenance(db, today);
         // 11.
         result.rememberName =
             Config::info(db, Config::InfoRow::RememberName, Config::InfoColumn::Valu)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DailyMaintenance.h"
 #include "FirstRun.h"
 #include "Problem.h"
 #include "RightsService.h"
@@ -38,8 +39,10 @@ struct LoginHooks {
     std::function<std::optional<QString>(Database&)> firstRun;
     // Enables the menus from the rights (the main window).
     std::function<void(const MenuState&)> applyMenus;
-    // The daily shrink (default: the dialect's maintenance). Server role only.
-    std::function<void(Database&)> maintain;
+    // Starts the daily maintenance, which the login does not wait for (the frame runs it on a
+    // connection of its own, see DailyMaintenance). Called on the Server machine only, and only
+    // while the run of the day is still to do.
+    std::function<void(Database&, const QDate& today)> startMaintenance;
     // Shows the main screen and brings it to the front.
     std::function<void()> showMainScreen;
     // The posting run. Server role only, after the main screen is shown.
@@ -55,10 +58,6 @@ struct LoginResult {
     QString userNumber, userName;   // as logged in (the set-up logs in as 0 "admin")
 };
 
-// The date of the last daily maintenance is kept in Info row 5 in this form; it ends in the
-// four-digit year and reads the same on every workstation whatever its locale.
-inline const QString MaintenanceDateFormat = QStringLiteral("dd-MM-yyyy");
-
 // The Login command, in the order of its steps. Owns nothing: the connection it opens is put
 // into `connection` and the session points at it.
 class LoginService {
@@ -70,10 +69,6 @@ public:
 
     LoginResult login(const LoginForm& form, const LoginHooks& hooks,
                       const QDate& today = QDate::currentDate());
-
-    // Step 10: once a day the Server machine shrinks the database.
-    static void dailyMaintenance(Database& db, bool isServer, const QDate& today,
-                                 const std::function<void(Database&)>& maintain);
 
 private:
     Session& m_session;

@@ -2,6 +2,7 @@
 
 #include "AccountSessions.h"
 #include "Config.h"
+#include "DailyMaintenance.h"
 #include "Database.h"
 #include "HospitalInfo.h"
 #include "LoginScreen.h"
@@ -47,8 +48,9 @@ void refuse(Refusal refusal)
                                                  QStringLiteral("Rights")));
         break;
     case Refusal::SectionPermission:
-        Prompt::current().show(Problem::critical(QStringLiteral("Permission not granted to this section"),
-                                                 QStringLiteral("User Rights")));
+        Prompt::current().show(
+            Problem::critical(QStringLiteral("Permission not granted to this section"),
+                              QStringLiteral("User Rights")));
         break;
     case Refusal::Silent:
         break;
@@ -70,6 +72,10 @@ MainWindow::MainWindow(Session& session, const SettingsFiles& files,
     buildMenus();
     buildToolbar();
     applyMenuState(LockMenus());
+    m_maintenance = new DailyMaintenance(this);
+    connect(m_maintenance, &DailyMaintenance::started, this,
+            [this] { statusBar()->showMessage(QStringLiteral("Daily maintenance started.")); });
+    connect(m_maintenance, &DailyMaintenance::finished, this, &MainWindow::maintenanceFinished);
     m_timer = new QTimer(this);
     m_timer->setInterval(10000);
     connect(m_timer, &QTimer::timeout, this, &MainWindow::timerTick);
@@ -184,8 +190,9 @@ void MainWindow::updateAvailability()
 {
     // A command whose screen has not been built yet stays visible but cannot be chosen.
     auto available = [this](const Command& c) {
-        return !c.alwaysDisabled && (c.target.startsWith(QLatin1Char('@')) ? c.target != Action::None
-                                                                          : m_screens.has(c.target));
+        return !c.alwaysDisabled &&
+               (c.target.startsWith(QLatin1Char('@')) ? c.target != Action::None
+                                                      : m_screens.has(c.target));
     };
     for (auto& [c, a] : m_items) {
         const bool ok = available(c);
@@ -300,7 +307,8 @@ QString MainWindow::titleText() const
 {
     if (!m_session.LoggedIn)
         return QStringLiteral("Wardex");
-    return QStringLiteral("Wardex    (Printer : ") + m_session.DefaultPrinterName + QStringLiteral(" )");
+    return QStringLiteral("Wardex    (Printer : ") + m_session.DefaultPrinterName +
+           QStringLiteral(" )");
 }
 
 void MainWindow::refreshTitle()
@@ -316,18 +324,23 @@ void MainWindow::showLogin()
         hooks.applyMenus = [this](const MenuState& s) { applyMenuState(s); };
         hooks.showMainScreen = [this] { showMainScreen(); };
         hooks.postingRun = [this](Database&) { runPosting(true); };
+        // The maintenance opens its own connection to the database the login just opened.
+        hooks.startMaintenance = [this](Database& db, const QDate& today) {
+            m_maintenance->start(db.spec(), today);
+        };
         bool first = true;
-        m_login = runLogin(m_session, m_files, m_connection, hooks, [this, first](QWidget* w) mutable {
-            QMdiSubWindow* sub = openScreen(w);
-            if (first) {
-                // The login screen stays behind everything for the life of the program.
-                first = false;
-                m_loginWindow = sub;
-                sub->setAttribute(Qt::WA_DeleteOnClose, false);
-                sub->setWindowFlags(Qt::FramelessWindowHint);
-                sub->showMaximized();
-            }
-        });
+        m_login =
+            runLogin(m_session, m_files, m_connection, hooks, [this, first](QWidget* w) mutable {
+                QMdiSubWindow* sub = openScreen(w);
+                if (first) {
+                    // The login screen stays behind everything for the life of the program.
+                    first = false;
+                    m_loginWindow = sub;
+                    sub->setAttribute(Qt::WA_DeleteOnClose, false);
+                    sub->setWindowFlags(Qt::FramelessWindowHint);
+                    sub->showMaximized();
+                }
+            });
         // Once the login is through the login screen waits, hidden, behind the main screen
         // (hidden, its name box cannot pull it to the front again).
         connect(m_login, &LoginScreen::loggedIn, this, [this] {
@@ -365,17 +378,23 @@ void MainWindow::showMainScreen()
         Database& db = *m_connection;
         try {
             m_session.ComputerName = SettingsFiles::computerName();
-            m_session.PrintPrescriptionHeading = Config::info(db, 1, Config::InfoColumn::CHK).toInt() != 0;
-            m_session.PrintReportHeading = Config::info(db, 2, Config::InfoColumn::CHK).toInt() != 0;
+            m_session.PrintPrescriptionHeading =
+                Config::info(db, 1, Config::InfoColumn::CHK).toInt() != 0;
+            m_session.PrintReportHeading =
+                Config::info(db, 2, Config::InfoColumn::CHK).toInt() != 0;
             QApplication::setOverrideCursor(Qt::WaitCursor);
             HospitalInfoService(db, m_session).copyLogoToSettings();
             QApplication::restoreOverrideCursor();
-            m_session.CurrentPeriodId = db.scalar(QStringLiteral("select ACC_PID from AccPeriod where Stat = 1")).toInt();
+            m_session.CurrentPeriodId =
+                db.scalar(QStringLiteral("select ACC_PID from AccPeriod where Stat = 1")).toInt();
             Printers(db, m_session).loadDefault();
             AccountSessions(db, m_session).refreshActiveSessions();
-            m_session.HospitalName = Config::info(db, 1, Config::InfoColumn::Valu).toString().trimmed();
-            m_session.HospitalAddress = Config::info(db, 2, Config::InfoColumn::Valu).toString().trimmed();
-            m_session.HospitalPhone = Config::info(db, 3, Config::InfoColumn::Valu).toString().trimmed();
+            m_session.HospitalName =
+                Config::info(db, 1, Config::InfoColumn::Valu).toString().trimmed();
+            m_session.HospitalAddress =
+                Config::info(db, 2, Config::InfoColumn::Valu).toString().trimmed();
+            m_session.HospitalPhone =
+                Config::info(db, 3, Config::InfoColumn::Valu).toString().trimmed();
         } catch (const DbError& e) {
             QApplication::restoreOverrideCursor();
             Prompt::current().show(Problem::critical(e.text(), QStringLiteral("Database Error")));
@@ -419,6 +438,18 @@ void MainWindow::runPosting(bool automatic)
         statusBar()->showMessage(QStringLiteral("Posting run failed: ") + e.text(), 15000);
     }
     m_posting = false;
+}
+
+void MainWindow::maintenanceFinished(bool ok, const QString& error, qint64 elapsedMs)
+{
+    // A failure stays on the status bar: the date was not recorded, so the next login of the
+    // Server machine tries again.
+    if (ok)
+        statusBar()->showMessage(QStringLiteral("Daily maintenance finished in %1 s.")
+                                     .arg(elapsedMs / 1000.0, 0, 'f', 1),
+                                 15000);
+    else
+        statusBar()->showMessage(QStringLiteral("Daily maintenance failed: ") + error);
 }
 
 } // namespace wdx

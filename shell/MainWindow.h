@@ -15,6 +15,7 @@ class QTimer;
 
 namespace wdx {
 
+class DailyMaintenance;
 class Database;
 class LoginScreen;
 class MainScreen;
@@ -60,6 +61,8 @@ public:
     MainScreen* mainScreen() const { return m_main; }
     LoginScreen* loginScreen() const { return m_login; }
     int postingRuns() const { return m_postingRuns; }
+    // The daily maintenance the login of the Server machine starts in the background.
+    DailyMaintenance* maintenance() const { return m_maintenance; }
 
 private:
     void buildMenus();
@@ -68,6 +71,7 @@ private:
     void applyToolbarRights();
     void runAction(const QString& action);
     void runPosting(bool automatic);
+    void maintenanceFinished(bool ok, const QString& error, qint64 elapsedMs);
     void refreshTitle();
     void showAbout();
     void showNotAvailable(const Command& command);
@@ -78,6 +82,7 @@ private:
     const ScreenRegistry& m_screens;
     std::function<void(Database&)> m_postingRun;
     LoginHooks m_loginHooks;
+    DailyMaintenance* m_maintenance;
 
     QMdiArea* m_area;
     QToolBar* m_toolbar = nullptr;

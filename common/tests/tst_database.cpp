@@ -3,6 +3,7 @@
 #include "TestDatabase.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QSqlQuery>
 
 using namespace wdx;
@@ -23,12 +24,19 @@ private slots:
     void uniqueViolationIsRecognised();
     void errorsCarryTheStatement();
     void roundingHalvesAwayFromZero();
+
+    void newSqliteFilesVacuumIncrementally();
+    void dailyMaintenanceGivesBackOnlyARealShareOfFreePages_data();
+    void dailyMaintenanceGivesBackOnlyARealShareOfFreePages();
+    void dailyMaintenanceAnalysesOnlyStaleTables();
+    void compactRewritesAndReportsProgress();
 };
 
 static void makeScratch(Database& db)
 {
-    db.exec(db.dialect().expandDdl(QStringLiteral(
-        "CREATE TABLE Scratch (ID {ID}, Code {TEXT} UNIQUE, Amount {MONEY}, Day DATE, Pic {BLOB})")));
+    db.exec(
+        db.dialect().expandDdl(QStringLiteral("CREATE TABLE Scratch (ID {ID}, Code {TEXT} UNIQUE, "
+                                              "Amount {MONEY}, Day DATE, Pic {BLOB})")));
     db.exec(db.dialect().expandDdl(QStringLiteral(
         "CREATE TABLE ScratchLine (LID {ID}, ID BIGINT NOT NULL REFERENCES Scratch(ID) ON DELETE "
         "CASCADE, Note {TEXT})")));
@@ -85,7 +93,8 @@ void TestDatabaseLayer::nestedTransactionIsASavepoint()
     {
         Transaction inner(t.db());
         // A failing statement inside the savepoint must not spoil the outer transaction.
-        QVERIFY_THROWS_EXCEPTION(DbError, t.db().exec("insert into Scratch (Code) values (?)", {"a"}));
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 t.db().exec("insert into Scratch (Code) values (?)", {"a"}));
     }
     t.db().exec("insert into Scratch (Code) values (?)", {"B"});
     outer.commit();
@@ -96,8 +105,10 @@ void TestDatabaseLayer::insertReturningGivesTheIdentity()
 {
     TestDatabase t(false);
     makeScratch(t.db());
-    const qint64 a = t.db().insertReturning("insert into Scratch (Code) values (?) returning ID", {"A"});
-    const qint64 b = t.db().insertReturning("insert into Scratch (Code) values (?) returning ID", {"B"});
+    const qint64 a =
+        t.db().insertReturning("insert into Scratch (Code) values (?) returning ID", {"A"});
+    const qint64 b =
+        t.db().insertReturning("insert into Scratch (Code) values (?) returning ID", {"B"});
     QVERIFY(a > 0);
     QCOMPARE(b, a + 1);
 }
@@ -115,9 +126,10 @@ void TestDatabaseLayer::foreignKeysAreEnforced()
 {
     TestDatabase t(false);
     makeScratch(t.db());
-    QVERIFY_THROWS_EXCEPTION(DbError,
-                             t.db().exec("insert into ScratchLine (ID, Note) values (?, ?)", {999, "x"}));
-    const qint64 id = t.db().insertReturning("insert into Scratch (Code) values (?) returning ID", {"A"});
+    QVERIFY_THROWS_EXCEPTION(
+        DbError, t.db().exec("insert into ScratchLine (ID, Note) values (?, ?)", {999, "x"}));
+    const qint64 id =
+        t.db().insertReturning("insert into Scratch (Code) values (?) returning ID", {"A"});
     t.db().exec("insert into ScratchLine (ID, Note) values (?, ?)", {id, "x"});
     t.db().exec("delete from Scratch where ID = ?", {id});
     QCOMPARE(t.db().scalar("select count(*) from ScratchLine").toInt(), 0);
@@ -153,9 +165,132 @@ void TestDatabaseLayer::roundingHalvesAwayFromZero()
 {
     TestDatabase t(false);
     const Dialect& d = t.db().dialect();
-    QCOMPARE(t.db().scalar("select " + d.round("CAST(? AS DOUBLE PRECISION)", 0), {2.5}).toDouble(), 3.0);
-    QCOMPARE(t.db().scalar("select " + d.round("CAST(? AS DOUBLE PRECISION)", 0), {-2.5}).toDouble(), -3.0);
-    QCOMPARE(t.db().scalar("select " + d.round("CAST(? AS DOUBLE PRECISION)", 1), {10.25}).toDouble(), 10.3);
+    QCOMPARE(t.db().scalar("select " + d.round("CAST(? AS DOUBLE PRECISION)", 0), {2.5}).toDouble(),
+             3.0);
+    QCOMPARE(
+        t.db().scalar("select " + d.round("CAST(? AS DOUBLE PRECISION)", 0), {-2.5}).toDouble(),
+        -3.0);
+    QCOMPARE(
+        t.db().scalar("select " + d.round("CAST(? AS DOUBLE PRECISION)", 1), {10.25}).toDouble(),
+        10.3);
+}
+
+namespace {
+
+qint64 pragma(Database& db, const char* name)
+{
+    return db.scalar(QStringLiteral("PRAGMA ") + QLatin1String(name)).toLongLong();
+}
+
+qint64 walSize(const TestDatabase& t)
+{
+    return QFileInfo(t.spec().sqliteFile + QStringLiteral("-wal")).size();
+}
+
+// Fills a table with `rows` rows of 1000 bytes each, then drops `dropped` of them.
+void fillAndFree(Database& db, int rows, int dropped)
+{
+    makeScratch(db);
+    db.exec(
+        "insert into Scratch (Code, Pic) select 'C' || n, ? from (with recursive s(n) as "
+        "(select 1 union all select n + 1 from s where n < CAST(? AS INTEGER)) select n from s) r",
+        {QByteArray(1000, 'x'), rows});
+    db.exec("delete from Scratch where ID <= ?", {dropped});
+}
+
+} // namespace
+
+void TestDatabaseLayer::newSqliteFilesVacuumIncrementally()
+{
+    if (currentEngine() != Engine::SQLite)
+        QSKIP("the auto-vacuum mode is SQLite's");
+    TestDatabase t;
+    QCOMPARE(pragma(t.db(), "auto_vacuum"), 2);
+}
+
+void TestDatabaseLayer::dailyMaintenanceGivesBackOnlyARealShareOfFreePages_data()
+{
+    QTest::addColumn<int>("dropped");
+    QTest::addColumn<bool>("givenBack");
+    QTest::newRow("a third of the file free") << 1500 << true;
+    QTest::newRow("a few pages free") << 100 << false;
+}
+
+void TestDatabaseLayer::dailyMaintenanceGivesBackOnlyARealShareOfFreePages()
+{
+    QFETCH(int, dropped);
+    QFETCH(bool, givenBack);
+    if (currentEngine() != Engine::SQLite)
+        QSKIP("PostgreSQL leaves dead rows to its autovacuum daemon");
+    TestDatabase t(false);
+    Database& db = t.db();
+    fillAndFree(db, 4500, dropped);
+    const qint64 pagesBefore = pragma(db, "page_count");
+    const qint64 freeBefore = pragma(db, "freelist_count");
+    QVERIFY(freeBefore > 0);
+    QVERIFY(walSize(t) > 0);
+
+    db.dialect().dailyMaintenance(db);
+    if (givenBack) {
+        QCOMPARE(pragma(db, "freelist_count"), 0);
+        // The pages that mapped the freed ones go as well.
+        QVERIFY(pragma(db, "page_count") <= pagesBefore - freeBefore);
+    } else {
+        QCOMPARE(pragma(db, "freelist_count"), freeBefore);
+        QCOMPARE(pragma(db, "page_count"), pagesBefore);
+    }
+    // The write-ahead log does not stay behind at the size of the work.
+    QCOMPARE(walSize(t), 0);
+    QCOMPARE(db.scalar("select count(*) from Scratch").toInt(), 4500 - dropped);
+}
+
+void TestDatabaseLayer::dailyMaintenanceAnalysesOnlyStaleTables()
+{
+    if (currentEngine() != Engine::PostgreSQL)
+        QSKIP("SQLite's statistics are PRAGMA optimize's choice");
+    TestDatabase t(false);
+    Database& db = t.db();
+    makeScratch(db);
+    db.exec("insert into Scratch (Code) select 'C' || n from generate_series(1, 3000) n");
+    // Statistics of this backend's changes reach the shared counters when it next goes idle;
+    // ask for them now instead.
+    db.exec("select pg_stat_force_next_flush()");
+    db.exec("select 1");
+    auto analysed = [&db](const char* table) {
+        db.exec("select pg_stat_clear_snapshot()");
+        return db
+            .scalar("select last_analyze is not null from pg_stat_user_tables where "
+                    "schemaname = current_schema() and relname = ?",
+                    {QString::fromLatin1(table)})
+            .toBool();
+    };
+    db.dialect().dailyMaintenance(db);
+    QVERIFY(analysed("scratch"));
+    QVERIFY(!analysed("scratchline"));
+}
+
+void TestDatabaseLayer::compactRewritesAndReportsProgress()
+{
+    TestDatabase t(false);
+    Database& db = t.db();
+    if (db.engine() == Engine::SQLite) {
+        // A file made before incremental vacuum: the rewrite switches it.
+        db.exec("PRAGMA auto_vacuum = NONE");
+        db.exec("VACUUM");
+        QCOMPARE(pragma(db, "auto_vacuum"), 0);
+    }
+    fillAndFree(db, 3000, 1500);
+    QList<QPair<int, int>> steps;
+    db.dialect().compact(db, [&steps](int done, int total) { steps.append({done, total}); });
+    QVERIFY(steps.size() >= 2);
+    QCOMPARE(steps.first().first, 0);
+    QCOMPARE(steps.last().first, steps.last().second);
+    QCOMPARE(db.scalar("select count(*) from Scratch").toInt(), 1500);
+    if (db.engine() == Engine::SQLite) {
+        QCOMPARE(pragma(db, "auto_vacuum"), 2);
+        QCOMPARE(pragma(db, "freelist_count"), 0);
+        QCOMPARE(walSize(t), 0);
+    }
 }
 
 WARDEX_TEST_MAIN(TestDatabaseLayer)

@@ -1,14 +1,15 @@
 #include "Config.h"
+#include "DailyMaintenance.h"
 #include "Database.h"
 #include "FirstRun.h"
 #include "LoginService.h"
 #include "PasswordHash.h"
-#include "RightsLayout.h"
-#include "RightsService.h"
-#include "Routines.h"
 #include "Report.h"
 #include "ReportOutput.h"
 #include "ReportPages.h"
+#include "RightsLayout.h"
+#include "RightsService.h"
+#include "Routines.h"
 #include "SecurityFixture.h"
 #include "Session.h"
 #include "SettingsFiles.h"
@@ -16,8 +17,11 @@
 #include "UserService.h"
 
 #include <QApplication>
+#include <QSemaphore>
 #include <QSet>
+#include <QSignalSpy>
 #include <QSqlQuery>
+#include <atomic>
 
 using namespace wdx;
 using namespace wdx::test;
@@ -34,6 +38,10 @@ private slots:
     void loginRunsMaintenanceAndPostingOnlyOnServer_data();
     void loginRunsMaintenanceAndPostingOnlyOnServer();
     void maintenanceRunsOncePerDay();
+    void loginDoesNotWaitForTheMaintenance();
+    void failedMaintenanceIsReportedAndTriedAgain_data();
+    void failedMaintenanceIsReportedAndTriedAgain();
+    void enginesOwnMaintenanceRunsBesideTheLogin();
     void failedLoginStillRemembersTheServerOnly();
     void loginRemembersTheUserAndReportsRememberName_data();
     void loginRemembersTheUserAndReportsRememberName();
@@ -76,13 +84,23 @@ struct Workstation {
         session.SettingsPath = t.settingsPath();
         session.ComputerName = QStringLiteral("WS-TEST");
         files.createDefaults(session.ComputerName);
+        maintenance.setWork([this](Database& db) {
+            ++shrinks;
+            if (hold)
+                hold->acquire();
+            if (failing)
+                db.exec("select Valu from NoSuchTable");
+        });
     }
 
     LoginHooks hooks()
     {
         LoginHooks h;
         h.open = [this](const QString&, bool) { return t.openAnother(); };
-        h.maintain = [this](Database&) { ++shrinks; };
+        h.startMaintenance = [this](Database& db, const QDate& today) {
+            ++starts;
+            maintenance.start(db.spec(), today);
+        };
         h.postingRun = [this](Database&) { ++postings; };
         h.showMainScreen = [this] { ++mainScreens; };
         return h;
@@ -101,14 +119,29 @@ struct Workstation {
         return service.login(f, hooks(), today);
     }
 
+    // Waits for the maintenance the last login started, if any; its outcome.
+    std::optional<std::pair<bool, QString>> maintenanceOutcome()
+    {
+        if (!maintenance.isRunning())
+            return std::nullopt;
+        QSignalSpy done(&maintenance, &DailyMaintenance::finished);
+        if (!done.wait(30000))
+            return std::pair<bool, QString>(false, "still running");
+        return std::pair<bool, QString>(done[0][0].toBool(), done[0][1].toString());
+    }
+
     TestDatabase& t;
     SettingsFiles files;
     Session session;
     std::unique_ptr<Database> connection;
     LoginService service;
-    int shrinks = 0;
+    std::atomic<int> shrinks = 0;
+    int starts = 0;
+    QSemaphore* hold = nullptr; // the maintenance waits for it when set
+    bool failing = false;       // the maintenance's statement fails
     int postings = 0;
     int mainScreens = 0;
+    DailyMaintenance maintenance; // last: its destructor waits for the run using the above
 };
 
 int flagOf(Database& db, int uid, int sect, Flag flag)
@@ -235,11 +268,18 @@ void TestSecurity::loginRunsMaintenanceAndPostingOnlyOnServer()
     Workstation w(t);
     const LoginResult r = w.login("3", "nurse", "pw", isServer);
     QVERIFY2(r.loggedIn, qPrintable(r.problem ? r.problem->text : QString()));
+    const auto outcome = w.maintenanceOutcome();
+    QCOMPARE(outcome.has_value(), isServer);
+    if (outcome)
+        QVERIFY2(outcome->first, qPrintable(outcome->second));
     QVERIFY(w.session.LoggedIn);
     QCOMPARE(w.session.IsServer, isServer);
-    QCOMPARE(w.shrinks, expected);
+    QCOMPARE(w.shrinks.load(), expected);
     QCOMPARE(w.postings, expected);
     QCOMPARE(w.mainScreens, 1);
+    // A Client neither runs the maintenance nor touches its date.
+    QCOMPARE(Config::info(t.db(), 5, Config::InfoColumn::Valu).toString(),
+             isServer ? QString("13-12-2026") : QString("01-01-2020"));
     QCOMPARE(w.files.readLine(SettingsFile::Role),
              isServer ? QString("Server") : QString("Client"));
     QCOMPARE(w.session.MedicineSource, 2);
@@ -251,18 +291,93 @@ void TestSecurity::maintenanceRunsOncePerDay()
     addUser(t.db(), 3, "nurse", "pw");
     Workstation w(t);
     QVERIFY(w.login("3", "nurse", "pw", true, QDate(2026, 12, 13)).loggedIn);
+    QVERIFY(w.maintenanceOutcome());
     QCOMPARE(Config::info(t.db(), 5, Config::InfoColumn::Valu).toString(), QString("13-12-2026"));
     QVERIFY(w.login("3", "nurse", "pw", true, QDate(2026, 12, 13)).loggedIn);
-    QCOMPARE(w.shrinks, 1);
+    QVERIFY(!w.maintenanceOutcome());
+    QCOMPARE(w.shrinks.load(), 1);
     // A Client logging in first the next morning leaves the day's run to the Server.
     QVERIFY(w.login("3", "nurse", "pw", false, QDate(2026, 12, 14)).loggedIn);
-    QCOMPARE(w.shrinks, 1);
+    QCOMPARE(w.starts, 1);
     QVERIFY(w.login("3", "nurse", "pw", true, QDate(2026, 12, 14)).loggedIn);
-    QCOMPARE(w.shrinks, 2);
+    QVERIFY(w.maintenanceOutcome());
+    QCOMPARE(w.shrinks.load(), 2);
     QCOMPARE(Config::info(t.db(), 5, Config::InfoColumn::Valu).toString(), QString("14-12-2026"));
+}
 
-    // The real shrink of this engine runs outside any transaction.
-    LoginService::dailyMaintenance(t.db(), true, QDate(2026, 12, 15), {});
+void TestSecurity::loginDoesNotWaitForTheMaintenance()
+{
+    TestDatabase t;
+    addUser(t.db(), 3, "nurse", "pw");
+    Workstation w(t);
+    QSemaphore hold;
+    w.hold = &hold;
+    const QSemaphoreReleaser releaseOnFailure(hold, 2); // a failed check must not hang the run
+    const LoginResult r = w.login("3", "nurse", "pw", true, QDate(2026, 12, 13));
+    QVERIFY(r.loggedIn);
+    // The main screen is up and the posting run done while the maintenance still runs.
+    QCOMPARE(w.mainScreens, 1);
+    QCOMPARE(w.postings, 1);
+    QVERIFY(w.maintenance.isRunning());
+    QVERIFY(Config::info(t.db(), 5, Config::InfoColumn::Valu).toString() != "13-12-2026");
+    // Logging in again meanwhile does not start a second run beside it.
+    QVERIFY(w.login("3", "nurse", "pw", true, QDate(2026, 12, 13)).loggedIn);
+    QCOMPARE(w.starts, 2);
+    hold.release(1);
+    const auto outcome = w.maintenanceOutcome();
+    QVERIFY(outcome && outcome->first);
+    QCOMPARE(w.shrinks.load(), 1);
+    QCOMPARE(Config::info(t.db(), 5, Config::InfoColumn::Valu).toString(), QString("13-12-2026"));
+}
+
+void TestSecurity::failedMaintenanceIsReportedAndTriedAgain_data()
+{
+    QTest::addColumn<bool>("unreachable");
+    QTest::newRow("a statement fails") << false;
+    QTest::newRow("no connection") << true;
+}
+
+void TestSecurity::failedMaintenanceIsReportedAndTriedAgain()
+{
+    QFETCH(bool, unreachable);
+    TestDatabase t;
+    addUser(t.db(), 3, "nurse", "pw");
+    Config::setInfo(t.db(), 5, Config::InfoColumn::Valu, "12-12-2026");
+    Workstation w(t);
+    w.failing = !unreachable;
+    ConnectionSpec spec = t.spec();
+    if (unreachable) {
+        spec.sqliteFile = t.settingsPath() + "no-such-folder/Wardbase.db";
+        spec.port = 1;
+    }
+    QSignalSpy done(&w.maintenance, &DailyMaintenance::finished);
+    QVERIFY(w.maintenance.start(spec, QDate(2026, 12, 13)));
+    QVERIFY(done.wait(30000));
+    QCOMPARE(done[0][0].toBool(), false);
+    const QString error = done[0][1].toString();
+    QVERIFY(unreachable ? error.startsWith("Cannot open the database")
+                        : error.contains("NoSuchTable", Qt::CaseInsensitive));
+    QCOMPARE(Config::info(t.db(), 5, Config::InfoColumn::Valu).toString(), QString("12-12-2026"));
+
+    // The date was not recorded, so the next login of the day tries again.
+    w.failing = false;
+    QVERIFY(w.login("3", "nurse", "pw", true, QDate(2026, 12, 13)).loggedIn);
+    const auto outcome = w.maintenanceOutcome();
+    QVERIFY(outcome && outcome->first);
+    QCOMPARE(Config::info(t.db(), 5, Config::InfoColumn::Valu).toString(), QString("13-12-2026"));
+}
+
+void TestSecurity::enginesOwnMaintenanceRunsBesideTheLogin()
+{
+    // The real work of this engine, on its own connection while the login's stays open.
+    TestDatabase t;
+    addUser(t.db(), 3, "nurse", "pw");
+    Workstation w(t);
+    w.maintenance.setWork({});
+    QSignalSpy done(&w.maintenance, &DailyMaintenance::finished);
+    QVERIFY(w.maintenance.start(t.spec(), QDate(2026, 12, 15)));
+    QVERIFY(done.wait(30000));
+    QVERIFY2(done[0][0].toBool(), qPrintable(done[0][1].toString()));
     QCOMPARE(Config::info(t.db(), 5, Config::InfoColumn::Valu).toString(), QString("15-12-2026"));
 }
 
@@ -625,8 +740,8 @@ void TestSecurity::userListReportFollowsTheFilter()
     t.session().HospitalName = "City General Hospital";
     auto rows = [&](int filter) {
         Report report = Report::load("rptUsers");
-        const ReportPages pages = PrepareReport(report, UserService::usersReportSql(filter), {},
-                                                true, true, t.session());
+        const ReportPages pages =
+            PrepareReport(report, UserService::usersReportSql(filter), {}, true, true, t.session());
         return pages.pages.first();
     };
     const ReportPage all = rows(3);
@@ -641,8 +756,9 @@ void TestSecurity::userListReportFollowsTheFilter()
     const QString out = qEnvironmentVariable("WARDEX_SCREENSHOTS");
     if (!out.isEmpty()) {
         Report report = Report::load("rptUsers");
-        SaveReportPdf(PrepareReport(report, UserService::usersReportSql(3), {}, true, true, t.session()),
-                      out + "/user-list.pdf");
+        SaveReportPdf(
+            PrepareReport(report, UserService::usersReportSql(3), {}, true, true, t.session()),
+            out + "/user-list.pdf");
     }
 }
 

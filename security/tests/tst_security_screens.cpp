@@ -69,7 +69,6 @@ struct Desk {
     {
         LoginHooks h;
         h.open = [this](const QString&, bool) { return t.openAnother(); };
-        h.maintain = [](Database&) {};
         return h;
     }
     TestDatabase& t;
@@ -270,7 +269,6 @@ void TestSecurityScreens::startUpOnNewDatabaseRunsTheSetUp()
     std::unique_ptr<Database> connection;
     LoginHooks hooks;
     hooks.open = [&t](const QString&, bool) { return t.openAnother(); };
-    hooks.maintain = [](Database&) {};
     int asked = 0;
     hooks.firstRun = [&asked](Database& db) -> std::optional<QString> {
         ++asked;

@@ -1,4 +1,6 @@
 #include "Commands.h"
+#include "Config.h"
+#include "DailyMaintenance.h"
 #include "MainScreen.h"
 #include "MainWindow.h"
 #include "PrinterScreen.h"
@@ -15,10 +17,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QStatusBar>
 #include <QTableView>
 #include <QToolBar>
 
@@ -29,7 +33,11 @@ using namespace wdx::test;
 class TestShell : public QObject {
     Q_OBJECT
 private slots:
-    void init() { Prompt::install(&m_prompt); m_prompt = ScriptedPrompt(); }
+    void init()
+    {
+        Prompt::install(&m_prompt);
+        m_prompt = ScriptedPrompt();
+    }
     void cleanup() { Prompt::install(nullptr); }
     void userWithoutViewFlags();
     void toolbarReportsFollowsSection9Or2_data();
@@ -39,6 +47,8 @@ private slots:
     void screensNotBuiltYetAreDisabled();
     void clientTimerDoesNothing();
     void serverTimerPostsEveryTwelfthTick();
+    void maintenanceShowsOnTheStatusBar_data();
+    void maintenanceShowsOnTheStatusBar();
     void f6CyclesToTheFirstPrinter();
     void addingAPrinterTwiceIsRefused();
     void removingTheOnlyDefaultMarksTheFirst();
@@ -53,7 +63,10 @@ namespace {
 
 class FakePrinters : public PrinterPlatform {
 public:
-    QStringList installedPrinters() const override { return {"Front Desk", "Lab Laser", "Pharmacy Roll"}; }
+    QStringList installedPrinters() const override
+    {
+        return {"Front Desk", "Lab Laser", "Pharmacy Roll"};
+    }
     std::optional<QString> setSystemDefault(const QString& name) override
     {
         systemDefault = name;
@@ -65,8 +78,7 @@ public:
 struct Frame {
     explicit Frame(TestDatabase& t, const ScreenRegistry& screens)
         : files(t.settingsPath()), window(t.session(), files, connection, screens)
-    {
-    }
+    {}
     SettingsFiles files;
     std::unique_ptr<Database> connection;
     MainWindow window;
@@ -131,8 +143,12 @@ void TestShell::commandsCheckTheirRightWhenRun_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("title");
-    QTest::newRow("menu item") << "Options" << "Permission not granted." << "User Rights";
-    QTest::newRow("bank accounts") << "Bank Accounts" << "User rights restriction." << "Rights";
+    QTest::newRow("menu item") << "Options"
+                               << "Permission not granted."
+                               << "User Rights";
+    QTest::newRow("bank accounts") << "Bank Accounts"
+                                   << "User rights restriction."
+                                   << "Rights";
 }
 
 void TestShell::commandsCheckTheirRightWhenRun()
@@ -181,6 +197,41 @@ void TestShell::clientTimerDoesNothing()
     QCOMPARE(runs, 0);
 }
 
+void TestShell::maintenanceShowsOnTheStatusBar_data()
+{
+    QTest::addColumn<bool>("fails");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("succeeds") << false << "Daily maintenance finished in";
+    QTest::newRow("fails") << true << "Daily maintenance failed: database or disk is full";
+}
+
+void TestShell::maintenanceShowsOnTheStatusBar()
+{
+    QFETCH(bool, fails);
+    QFETCH(QString, shown);
+    TestDatabase t;
+    ScreenRegistry screens;
+    Frame f(t, screens);
+    DailyMaintenance* m = f.window.maintenance();
+    m->setWork([fails](Database&) {
+        if (fails)
+            throw DbError("database or disk is full");
+    });
+    QSignalSpy done(m, &DailyMaintenance::finished);
+    QVERIFY(m->start(t.spec(), QDate(2026, 12, 13)));
+    QCOMPARE(f.window.statusBar()->currentMessage(), QString("Daily maintenance started."));
+    QVERIFY(done.wait(30000));
+    QVERIFY(f.window.statusBar()->currentMessage().startsWith(shown));
+    const QString out = qEnvironmentVariable("WARDEX_SCREENSHOTS");
+    if (!out.isEmpty()) {
+        f.window.resize(1100, 700);
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        f.window.grab().save(out + "/maintenance-" + QTest::currentDataTag() + ".png");
+    }
+    QCOMPARE(Config::info(t.db(), 5, Config::InfoColumn::Valu).toString() == "13-12-2026", !fails);
+}
+
 void TestShell::serverTimerPostsEveryTwelfthTick()
 {
     TestDatabase t;
@@ -208,7 +259,9 @@ void TestShell::f6CyclesToTheFirstPrinter()
     QCOMPARE(t.session().DefaultPrinterSlot, 1);
     QCOMPARE(t.session().DefaultPrinterName, QString("Front Desk"));
     QCOMPARE(platform.systemDefault, QString("Front Desk"));
-    QCOMPARE(CountRecords(t.db(), "DefaultPrinter", "UID = ? and Def = 1", {t.session().CurrentUserId}), qint64(1));
+    QCOMPARE(
+        CountRecords(t.db(), "DefaultPrinter", "UID = ? and Def = 1", {t.session().CurrentUserId}),
+        qint64(1));
     QVERIFY(!p.nextDefault().has_value());
     QCOMPARE(t.session().DefaultPrinterName, QString("Lab Laser"));
 }
@@ -235,7 +288,8 @@ void TestShell::removingTheOnlyDefaultMarksTheFirst()
         p.add(n);
     p.setDefault(2);
     // Another user's default must not stop this user's list from getting one.
-    t.db().exec("insert into DefaultPrinter (SNO, PrinterName, Def, UID) values (1, 'Elsewhere', 1, 77)");
+    t.db().exec(
+        "insert into DefaultPrinter (SNO, PrinterName, Def, UID) values (1, 'Elsewhere', 1, 77)");
     p.remove(2);
     const QList<QueuedPrinter> q = p.queue();
     QCOMPARE(q.size(), 2);
