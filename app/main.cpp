@@ -1,5 +1,6 @@
 #include "AccountsScreens.h"
 #include "Database.h"
+#include "LabScreens.h"
 #include "MainWindow.h"
 #include "PatientRecordsScreens.h"
 #include "PatientsScreens.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
     wdx::registerAccountsScreens(screens);
     wdx::registerPatientsScreens(screens);
     wdx::registerReceptionScreens(screens);
+    wdx::registerLabScreens(screens);
 
     // The one connection of this workstation, opened by the Login command.
     std::unique_ptr<wdx::Database> connection;

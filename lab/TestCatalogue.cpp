@@ -97,9 +97,9 @@ QList<AccountHead> TestCatalogue::accountHeads() const
     return list;
 }
 
-QList<ReportHeading> TestCatalogue::reportHeadings() const
+QList<ReportHeadingRow> TestCatalogue::reportHeadings() const
 {
-    QList<ReportHeading> list;
+    QList<ReportHeadingRow> list;
     QSqlQuery q =
         m_db.exec(QStringLiteral("select HID, HeadName from TestRepHeading order by HID"));
     while (q.next())

@@ -57,7 +57,7 @@ struct TestListRow {
     double Price = 0.0;
 };
 
-struct ReportHeading {
+struct ReportHeadingRow {
     int HID = 0;
     QString HeadName;
 };
@@ -82,7 +82,7 @@ public:
     int nextSno() const;
     // Accounts of section 2; the first is the default "Account Head:".
     QList<AccountHead> accountHeads() const;
-    QList<ReportHeading> reportHeadings() const;
+    QList<ReportHeadingRow> reportHeadings() const;
 
     // The test with this code, with its one line for kinds C and D; none when there is none.
     std::optional<TestRecord> load(const QString& code) const;
