@@ -168,7 +168,8 @@ QWidget* LabTestForm::buildTests()
                            QStringLiteral("Test Name"), QStringLiteral("Price"),
                            QStringLiteral("Disc"), QStringLiteral("Net"), QStringLiteral("Line")});
     m_tests->setColumnHidden(TLine, true);
-    m_tests->setColumnWidth(TName, twipsToPixels(m_tests, 4500));
+    m_tests->horizontalHeader()->setStretchLastSection(false);
+    m_tests->horizontalHeader()->setSectionResizeMode(TName, QHeaderView::Stretch);
     m_tests->setItemDelegateForColumn(TDisc, new DigitsDelegate(m_tests));
     m_tests->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_total = new QLabel(QStringLiteral("0"));
@@ -241,6 +242,8 @@ QWidget* LabTestForm::buildProcesses()
                                         QStringLiteral("Price"), QStringLiteral("Disc"),
                                         QStringLiteral("Net"), QStringLiteral("Key")});
     m_processes->setColumnHidden(PKey, true);
+    m_processes->horizontalHeader()->setStretchLastSection(false);
+    m_processes->horizontalHeader()->setSectionResizeMode(PName, QHeaderView::Stretch);
     m_processes->setItemDelegateForColumn(PDisc, new DigitsDelegate(m_processes));
     m_addProcess = button(QStringLiteral("Add/Update"), "addProcess",
                           QStringLiteral("Put the selected task to list"));

@@ -86,7 +86,9 @@ QWidget* TestEntryScreen::buildSinglePage()
                                    QStringLiteral("Heading"), QStringLiteral("HPNo")});
     m_headings->setColumnHidden(HCode, true);
     m_headings->setColumnWidth(HSno, twipsToPixels(m_headings, 600));
-    m_headings->setColumnWidth(HText, twipsToPixels(m_headings, 10550));
+    m_headings->horizontalHeader()->setStretchLastSection(false);
+    m_headings->horizontalHeader()->setSectionResizeMode(HText, QHeaderView::Stretch);
+    m_headings->setColumnWidth(HPos, twipsToPixels(m_headings, 600));
     m_lines =
         grid("lines", {QStringLiteral("Code"), QStringLiteral("HSNO"), QStringLiteral("DSNO"),
                        QStringLiteral("DES"), QStringLiteral("UNIT"), QStringLiteral("RESULT"),
@@ -96,6 +98,8 @@ QWidget* TestEntryScreen::buildSinglePage()
     const QList<int> widths{0, 0, 500, 3000, 600, 1000, 5800, 600};
     for (int c = LSno; c <= LPos; ++c)
         m_lines->setColumnWidth(c, twipsToPixels(m_lines, widths[c]));
+    m_lines->horizontalHeader()->setStretchLastSection(false);
+    m_lines->horizontalHeader()->setSectionResizeMode(LRange, QHeaderView::Stretch);
     m_lines->setToolTip(QStringLiteral(
         "HINT:  Double click the Range box to view vertically and then Esc to save"));
     m_lines->installEventFilter(this);
@@ -472,7 +476,7 @@ void TestEntryScreen::loadTest(const QString& code)
             m_name1->setText(t->Name);
             m_unit1->setText(t->Unit);
             m_result1->setText(t->Result);
-            m_price1->setText(formatAmount(t->Price, 0));
+            m_price1->setText(QString::number(t->Price));
             m_range1->setText(t->Range);
             m_kind1->setCurrentIndex(t->POP == QLatin1String("D") ? 1 : 0);
             selectData(m_heading1, t->HID);
@@ -483,7 +487,7 @@ void TestEntryScreen::loadTest(const QString& code)
         m_sno->setText(QString::number(t->SNO));
         m_code->setText(t->Code);
         m_name->setText(t->Name);
-        m_price->setText(formatAmount(t->Price, 0));
+        m_price->setText(QString::number(t->Price));
         m_kind->setCurrentIndex(t->POP == QLatin1String("B") ? 1 : 0);
         selectData(m_heading, t->HID);
         selectData(m_account, t->AccTID);
