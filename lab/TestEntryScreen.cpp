@@ -95,7 +95,7 @@ QWidget* TestEntryScreen::buildSinglePage()
                        QStringLiteral("Range"), QStringLiteral("DPNO")});
     m_lines->setColumnHidden(LCode, true);
     m_lines->setColumnHidden(LHeading, true);
-    const QList<int> widths{0, 0, 500, 3000, 600, 1000, 5800, 600};
+    const QList<int> widths{0, 0, 700, 3000, 1000, 1000, 5800, 700};
     for (int c = LSno; c <= LPos; ++c)
         m_lines->setColumnWidth(c, twipsToPixels(m_lines, widths[c]));
     m_lines->horizontalHeader()->setStretchLastSection(false);

@@ -1,6 +1,9 @@
+#include "Dialect.h"
 #include "LabFixture.h"
 #include "LabOrderDesk.h"
+#include "LabSchema.h"
 #include "Ledger.h"
+#include "Schema.h"
 #include "TestCatalogue.h"
 #include "TestDatabase.h"
 
@@ -42,6 +45,7 @@ private slots:
     void twoDesksOnOneRegistrationKeepEachOthersLines();
     void printSelectedCountsOnlyPrintedLines();
     void specialProcesses();
+    void olderDatabaseGetsOneInvoicePerRegistration();
 
 private:
     Database& db() { return m_tdb->db(); }
@@ -516,6 +520,66 @@ void TestLabOrders::specialProcesses()
     QCOMPARE(count(QStringLiteral("select SNO2 from PAccount where LOC = 7 and PRNO = ?"), {pr}),
              2);
     QCOMPARE(count(QStringLiteral("select Prints from PAccount where LOC = 7")), 1);
+}
+
+// Takes the unique key off Lab.PRNO, as databases of earlier versions were made.
+static void dropInvoiceKey(Database& db)
+{
+    if (db.engine() == Engine::PostgreSQL) {
+        db.exec(QStringLiteral("ALTER TABLE Lab DROP CONSTRAINT lab_prno_key"));
+        return;
+    }
+    const QStringList views = schema::viewsInOrder();
+    for (auto it = views.crbegin(); it != views.crend(); ++it)
+        db.exec(QStringLiteral("DROP VIEW ") + it->section(QLatin1Char(' '), 2, 2));
+    QString ddl;
+    for (const QString& t : labSchema().tables)
+        if (t.startsWith(QLatin1String("CREATE TABLE Lab (")))
+            ddl = t;
+    ddl.replace(QLatin1String("CREATE TABLE Lab ("), QLatin1String("CREATE TABLE LabOlder ("));
+    ddl.replace(QLatin1String(" UNIQUE"), QString());
+    db.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    db.exec(db.dialect().expandDdl(ddl));
+    db.exec(QStringLiteral("insert into LabOlder select * from Lab"));
+    db.exec(QStringLiteral("DROP TABLE Lab"));
+    db.exec(QStringLiteral("ALTER TABLE LabOlder RENAME TO Lab"));
+    db.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    schema::recreateViews(db);
+}
+
+void TestLabOrders::olderDatabaseGetsOneInvoicePerRegistration()
+{
+    LabOrderDesk desk(db(), m_tdb->session());
+    const QString pr = load(desk, m_fx->registration(db(), QStringLiteral("Fatima Noor")));
+    add(desk, QStringLiteral("CBC"));
+    add(desk, QStringLiteral("HB"));
+    QVERIFY(!desk.saveTests());
+    dropInvoiceKey(db());
+    // A second invoice of the registration: line 2 again (a clash) and a line 3 of its own.
+    db().exec(QStringLiteral("insert into Lab (InvNo, PRNO) values (9, ?)"), {pr});
+    db().exec(
+        QStringLiteral("insert into LabTest (SNO, InvNo, TSNO, Code, HSNO, DSNO, Result) "
+                       "values (2, 9, 2, 'HB', 1, 1, 'Other'), (3, 9, 3, 'LFT', 1, 1, '1.1')"));
+    db().exec(QStringLiteral("insert into TestAlert (InvNo, PRNO, Code, SNO, TestName, Sav) values "
+                             "(9, ?, 'LFT', 3, 'Liver Function Tests', 1)"),
+              {pr});
+    {
+        Transaction tx(db());
+        keyLabInvoicesByRegistration(db());
+        tx.commit();
+    }
+    QCOMPARE(count(QStringLiteral("select count(*) from Lab where PRNO = ?"), {pr}), 1);
+    QCOMPARE(count(QStringLiteral("select InvNo from Lab where PRNO = ?"), {pr}), 1);
+    QCOMPARE(count(QStringLiteral("select count(*) from LabTest where InvNo = 1")), 5);
+    QCOMPARE(db().scalar(QStringLiteral("select Result from LabTest where SNO = 2")).toString(),
+             QStringLiteral("Normal"));
+    QCOMPARE(count(QStringLiteral("select count(*) from TestAlert where InvNo = 1")), 3);
+    try {
+        db().exec(QStringLiteral("insert into Lab (InvNo, PRNO) values (10, ?)"), {pr});
+        QFAIL("a second invoice of the registration was stored");
+    } catch (const DbError& e) {
+        QVERIFY(e.isUniqueViolation());
+    }
 }
 
 WARDEX_TEST_MAIN(TestLabOrders)
