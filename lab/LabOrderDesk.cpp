@@ -59,13 +59,15 @@ Problem closedSession()
                              QStringLiteral("Session"));
 }
 
-QSet<QString> keysOf(Database& db, const QString& prNo, int loc)
+// Keys of the saved lines just copied into the workstation's scratch table. Read from the copy,
+// not from the saved rows: a line another workstation saved after the copy was made is not one
+// this workstation loaded.
+QSet<QString> keysOf(Database& db, const QString& scratch, const QString& ws)
 {
     QSet<QString> keys;
-    QSqlQuery q = db.exec(
-        QStringLiteral("select TmpRNDT from PAccount where PRNO = ? and LOC = ? and TmpRNDT is "
-                       "not null"),
-        {prNo, loc});
+    QSqlQuery q = db.exec(QStringLiteral("select TmpRNDT from ") + scratch +
+                              QStringLiteral(" where CompN = ? and TmpRNDT is not null"),
+                          {ws});
     while (q.next())
         keys.insert(q.value(0).toString());
     return keys;
@@ -180,9 +182,11 @@ void LabOrderDesk::LoadAccount(int mode)
     Transaction tx(m_db);
     m_db.exec(kLoadTests, {ws, m_prNo});
     m_db.exec(kLoadProcesses, {ws, m_prNo});
+    const QSet<QString> tests = keysOf(m_db, QStringLiteral("TempLabAcc"), ws);
+    const QSet<QString> processes = keysOf(m_db, QStringLiteral("TempExtraLabAcc"), ws);
     tx.commit();
-    m_loadedTests = keysOf(m_db, m_prNo, Loc::LabTests);
-    m_loadedProcesses = keysOf(m_db, m_prNo, Loc::LabExtraCharges);
+    m_loadedTests = tests;
+    m_loadedProcesses = processes;
 }
 
 QList<TestChoice> LabOrderDesk::findTests(const QString& text) const
@@ -461,11 +465,11 @@ std::optional<Problem> LabOrderDesk::saveTests()
     qint64 invoice = LookupValue(m_db, QStringLiteral("Lab"), QStringLiteral("InvNo"),
                                  QStringLiteral("PRNO = ?"), {m_prNo})
                          .toLongLong();
+    if (invoice <= 0 && !lines.isEmpty())
+        invoice = takeInvoice();
     if (invoice > 0)
         m_db.exec(QStringLiteral("update Lab set CompN = ?, UID = ? where InvNo = ?"),
                   {ws, m_session.CurrentUserId, invoice});
-    else if (!lines.isEmpty())
-        invoice = takeInvoice();
     const QVariant savedKey = m_db.scalar(QStringLiteral("select RNDT from AccTransactions where "
                                                          "PRNo = ? and LOC = 3 order by TrID "
                                                          "LIMIT 1"),
@@ -552,8 +556,9 @@ std::optional<Problem> LabOrderDesk::saveTests()
     // The workstation now shows what is saved, other workstations' lines included.
     m_db.exec(QStringLiteral("delete from TempLabAcc where CompN = ?"), {ws});
     m_db.exec(kLoadTests, {ws, m_prNo});
+    const QSet<QString> loaded = keysOf(m_db, QStringLiteral("TempLabAcc"), ws);
     tx.commit();
-    m_loadedTests = keysOf(m_db, m_prNo, Loc::LabTests);
+    m_loadedTests = loaded;
     m_invoiceKey = invoiceKey;
     if (invoice > 0)
         m_invoice = invoice;
@@ -733,8 +738,9 @@ std::optional<Problem> LabOrderDesk::saveProcesses()
     }
     m_db.exec(QStringLiteral("delete from TempExtraLabAcc where CompN = ?"), {ws});
     m_db.exec(kLoadProcesses, {ws, m_prNo});
+    const QSet<QString> loaded = keysOf(m_db, QStringLiteral("TempExtraLabAcc"), ws);
     tx.commit();
-    m_loadedProcesses = keysOf(m_db, m_prNo, Loc::LabExtraCharges);
+    m_loadedProcesses = loaded;
     m_specialKey = specialKey;
     return std::nullopt;
 }

@@ -43,6 +43,7 @@ private slots:
     void oldRegistrationIsLocked();
     void twoDesksFirstOrdersOfTwoRegistrations();
     void twoDesksOnOneRegistrationKeepEachOthersLines();
+    void twoDesksAddingToOneRegistrationAtOnce();
     void printSelectedCountsOnlyPrintedLines();
     void specialProcesses();
     void olderDatabaseGetsOneInvoicePerRegistration();
@@ -453,6 +454,49 @@ void TestLabOrders::twoDesksOnOneRegistrationKeepEachOthersLines()
              0);
     QCOMPARE(amount(QStringLiteral("select sum(DR) from AccTransactions where PRNo = ?"), {pr}),
              800.0);
+}
+
+// Each desk loads the registration, adds a test and saves, again and again, at the same time as
+// the other: every line gets a number of its own, its result rows and its alert.
+void TestLabOrders::twoDesksAddingToOneRegistrationAtOnce()
+{
+    constexpr int perStation = 6;
+    const qint64 serial = m_fx->registration(db(), QStringLiteral("Fatima Noor"));
+    std::atomic<int> failures{0};
+    const ConnectionSpec spec = m_tdb->spec();
+    auto station = [&](const QString& name, const QString& code) {
+        try {
+            auto conn = Database::open(spec);
+            Session s = m_tdb->session();
+            s.ComputerName = name;
+            s.MainConnection = conn.get();
+            LabOrderDesk desk(*conn, s);
+            for (int i = 0; i < perStation; ++i) {
+                RegistrationFields f;
+                desk.ClearAll();
+                if (!desk.LoadRecord(serial, f) || desk.addTest(code, 0, 0) || desk.saveTests())
+                    ++failures;
+            }
+        } catch (const DbError& e) {
+            qWarning("%s: %s", e.what(), qPrintable(e.sql()));
+            ++failures;
+        }
+    };
+    std::thread t1(station, QStringLiteral("LAB-A"), QStringLiteral("HB"));
+    std::thread t2(station, QStringLiteral("LAB-B"), QStringLiteral("LFT"));
+    t1.join();
+    t2.join();
+    QCOMPARE(failures.load(), 0);
+    QCOMPARE(count(QStringLiteral("select count(*) from Lab")), 1);
+    QCOMPARE(count(QStringLiteral("select count(*) from PAccount where LOC = 3")), 2 * perStation);
+    QCOMPARE(count(QStringLiteral("select count(distinct RefNo) from PAccount where LOC = 3")),
+             2 * perStation);
+    QCOMPARE(count(QStringLiteral("select count(*) from LabTest")), 2 * perStation);
+    QCOMPARE(count(QStringLiteral("select count(distinct SNO) from TestAlert")), 2 * perStation);
+    QCOMPARE(amount(QStringLiteral("select sum(DR) from AccTransactions where LOC = 3")),
+             perStation * (200.0 + 800.0));
+    QCOMPARE(amount(QStringLiteral("select sum(CR) from AccTransactions where LOC = 3")),
+             perStation * (200.0 + 800.0));
 }
 
 void TestLabOrders::printSelectedCountsOnlyPrintedLines()
