@@ -536,6 +536,24 @@ void LabTestForm::takeTest(int row)
     m_add->setFocus();
 }
 
+bool LabTestForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // The pick list: Enter takes the current test, Esc closes the list.
+    if (watched == m_pick && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            takeTest(m_pick->currentRow());
+            return true;
+        }
+        if (key == Qt::Key_Escape) {
+            m_pick->hide();
+            m_code->setFocus();
+            return true;
+        }
+    }
+    return Screen::eventFilter(watched, event);
+}
+
 void LabTestForm::clearLine()
 {
     for (QLineEdit* e : {m_code, m_testName, m_price, m_disc, m_net})

@@ -48,6 +48,9 @@ public:
     LabOrderDesk& desk() { return m_desk; }
     QTabWidget* tabs() const { return m_tabs; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void build();
     QWidget* buildTests();

@@ -167,8 +167,11 @@ void TestLabScreens::formTakesAnOrder()
     code->setText(QStringLiteral("li"));
     s.findTest();
     QVERIFY(!field<QListWidget>(s, "pickList")->isHidden());
-    QCOMPARE(field<QListWidget>(s, "pickList")->count(), 2);
-    s.takeTest(1);
+    auto* pick = field<QListWidget>(s, "pickList");
+    QCOMPARE(pick->count(), 2);
+    pick->setCurrentRow(1);
+    QTest::keyClick(pick, Qt::Key_Return);
+    QVERIFY(pick->isHidden());
     QCOMPARE(code->text(), QStringLiteral("LFT"));
     s.addTest();
     code->setText(QStringLiteral("HB"));
