@@ -3,6 +3,7 @@
 #include "AccountSessions.h"
 #include "Database.h"
 #include "Format.h"
+#include "LabPrint.h"
 #include "Ledger.h"
 #include "Routines.h"
 #include "Session.h"
@@ -747,20 +748,6 @@ std::optional<Problem> LabOrderDesk::saveProcesses()
 
 namespace {
 
-// " and <column> in (?, ?, ...)" with the values appended to params; empty for no values.
-QString inFilter(const QString& column, const QVariantList& values, QVariantList& params)
-{
-    if (values.isEmpty())
-        return {};
-    QStringList marks;
-    for (const QVariant& v : values) {
-        marks.append(QStringLiteral("?"));
-        params.append(v);
-    }
-    return QStringLiteral(" and ") + column + QStringLiteral(" in (") +
-           marks.join(QLatin1Char(',')) + QLatin1Char(')');
-}
-
 // Raises the print counters of the printed lines of one kind: their patient-account rows and
 // the workstation's scratch lines.
 void countPrints(Database& db, const QString& ws, const QString& prNo, int loc,
@@ -769,12 +756,12 @@ void countPrints(Database& db, const QString& ws, const QString& prNo, int loc,
 {
     Transaction tx(db);
     QVariantList p{prNo, loc};
-    const QString saved = inFilter(savedColumn, values, p);
+    const QString saved = chosenLines(savedColumn, values, p);
     db.exec(QStringLiteral("update PAccount set Prints = Prints + 1 where PRNO = ? and LOC = ?") +
                 saved,
             p);
     QVariantList q{ws, prNo};
-    const QString lines = inFilter(scratchColumn, values, q);
+    const QString lines = chosenLines(scratchColumn, values, q);
     db.exec(QStringLiteral("update ") + scratch +
                 QStringLiteral(" set Prints = Prints + 1 where CompN = ? and PRNO = ?") + lines,
             q);

@@ -13,20 +13,6 @@ namespace wdx {
 
 namespace {
 
-// " and <column> in (?, ...)" for the chosen lines, their values added to params.
-QString chosen(const QString& column, const QVariantList& values, QVariantList& params)
-{
-    if (values.isEmpty())
-        return {};
-    QStringList marks;
-    for (const QVariant& v : values) {
-        marks.append(QStringLiteral("?"));
-        params.append(v);
-    }
-    return QStringLiteral(" and ") + column + QStringLiteral(" in (") +
-           marks.join(QLatin1Char(',')) + QLatin1Char(')');
-}
-
 QString day(const QDate& d)
 {
     return formatDate(d, QStringLiteral("dd-MMM-yyyy"));
@@ -57,6 +43,19 @@ void setPatient(Report& r, Database& db, const QString& prNo, const QDate& entry
 
 } // namespace
 
+QString chosenLines(const QString& column, const QVariantList& values, QVariantList& params)
+{
+    if (values.isEmpty())
+        return {};
+    QStringList marks;
+    for (const QVariant& v : values) {
+        marks.append(QStringLiteral("?"));
+        params.append(v);
+    }
+    return QStringLiteral(" and ") + column + QStringLiteral(" in (") +
+           marks.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
 std::optional<ReceptionPrintout> testSlip(Database& db, const Session& session, qint64 invoice,
                                           const QList<int>& lineNumbers, const QString& bedText)
 {
@@ -64,7 +63,7 @@ std::optional<ReceptionPrintout> testSlip(Database& db, const Session& session, 
     for (int n : lineNumbers)
         values.append(n);
     QVariantList params{invoice};
-    const QString filter = chosen(QStringLiteral("sno"), values, params);
+    const QString filter = chosenLines(QStringLiteral("sno"), values, params);
     QSqlQuery head = db.exec(
         QStringLiteral("select PRNO, Dat from QInvTestPrice where InvNo = ?") + filter, params);
     if (!head.next())
@@ -85,7 +84,7 @@ std::optional<ReceptionPrintout> specialSlip(Database& db, const Session& sessio
     for (const QString& k : keys)
         values.append(k);
     QVariantList params{prNo};
-    const QString filter = chosen(QStringLiteral("TmpRNDT"), values, params);
+    const QString filter = chosenLines(QStringLiteral("TmpRNDT"), values, params);
     const QString rows = QStringLiteral(" from PAccount where PRNO = ? and LOC = 7") + filter;
     QSqlQuery head =
         db.exec(QStringLiteral("select Dat") + rows + QStringLiteral(" order by SNO"), params);

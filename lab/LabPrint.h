@@ -10,6 +10,10 @@ namespace wdx {
 class Database;
 struct Session;
 
+// " and <column> in (?, ...)" for the chosen lines, their values appended to params; empty when
+// no line is chosen (then every line counts).
+QString chosenLines(const QString& column, const QVariantList& values, QVariantList& params);
+
 // The laboratory's receipts, ready for ShowReport; none when there is nothing to print.
 // The test slip (rptRecTherm, 80 mm) of an invoice: every test, or the lines with these numbers.
 std::optional<ReceptionPrintout> testSlip(Database& db, const Session& session, qint64 invoice,
