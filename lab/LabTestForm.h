@@ -52,6 +52,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    enum TestColumn { TAccount, TCode, TName, TPrice, TDisc, TNet, TLine };
+    enum ProcessColumn { PAccountTitle, PName, PPrice, PDisc, PNet, PKey };
+
     void build();
     QWidget* buildTests();
     QWidget* buildProcesses();

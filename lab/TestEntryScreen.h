@@ -42,6 +42,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    enum HeadingColumn { HCode, HSno, HText, HPos };
+    enum LineColumn { LCode, LHeading, LSno, LDes, LUnit, LResult, LRange, LPos };
+
     void build();
     QWidget* buildSinglePage();
     QWidget* buildOneLine();
