@@ -391,6 +391,7 @@ std::optional<Problem> LabOrderDesk::saveTests()
     const QDate today = QDate::currentDate();
     Ledger ledger(m_db, m_session);
     Transaction tx(m_db);
+    const int openSession = readSession();
     // The invoice row is written first: on a saved invoice this waits for any other
     // workstation saving the same registration, so line numbers are taken one save at a time.
     qint64 invoice = LookupValue(m_db, QStringLiteral("Lab"), QStringLiteral("InvNo"),
@@ -421,22 +422,16 @@ std::optional<Problem> LabOrderDesk::saveTests()
         const double price = roundHalfAway(l.Price, 0);
         const double disc = roundHalfAway(l.Disc, 2);
         const double net = price - disc;
-        QSqlQuery saved = m_db.exec(QStringLiteral("select RefNo, Amount, Disc from PAccount "
+        QSqlQuery saved = m_db.exec(QStringLiteral("select RefNo, Amount, Disc, SnId from PAccount "
                                                    "where PRNO = ? and LOC = 3 and TmpRNDT = ?"),
                                     {m_prNo, l.TmpRNDT});
         if (saved.next()) {
             // A saved line keeps its number, result rows and ledger rows; a new discount of the
             // open session is booked by replacing the line's pair.
             const int number = saved.value(0).toInt();
-            if (qFuzzyCompare(1.0 + saved.value(1).toDouble(), 1.0 + price) &&
-                qFuzzyCompare(1.0 + saved.value(2).toDouble(), 1.0 + disc))
+            if (!repriceSavedLine(m_db, ledger, m_prNo, Loc::LabTests, l.TmpRNDT, price, disc,
+                                  m_session.CurrentUserId, openSession, saved))
                 continue;
-            m_db.exec(QStringLiteral("update PAccount set Amount = ?, Disc = ?, AmountIn = ?, "
-                                     "AmtRec = ?, UID = ? where PRNO = ? and LOC = 3 and "
-                                     "TmpRNDT = ?"),
-                      {price, disc, net, net, m_session.CurrentUserId, m_prNo, l.TmpRNDT});
-            ledger.neutralise(kRemovedText, QStringLiteral("TmpRNDT = ? and LOC = 3 and PRNo = ?"),
-                              {l.TmpRNDT, m_prNo});
             fresh.addPair(Account::Cash, l.ActNO, net, cashText(l.AccTitle), cashText(l.AccTitle),
                           party, number, l.TmpRNDT);
             freshKeys.append(l.TmpRNDT);

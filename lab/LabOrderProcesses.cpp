@@ -124,6 +124,7 @@ std::optional<Problem> LabOrderDesk::saveProcesses()
         current.insert(l.TmpRNDT);
     Ledger ledger(m_db, m_session);
     Transaction tx(m_db);
+    const int openSession = readSession();
     const QVariant savedKey = m_db.scalar(QStringLiteral("select RNDT from AccTransactions where "
                                                          "PRNo = ? and LOC = 7 order by TrID "
                                                          "LIMIT 1"),
@@ -146,21 +147,15 @@ std::optional<Problem> LabOrderDesk::saveProcesses()
         const double price = roundHalfAway(l.Price, 2);
         const double disc = roundHalfAway(l.Disc, 2);
         const double net = price - disc;
-        QSqlQuery saved = m_db.exec(QStringLiteral("select SNO2, Amount, Disc from PAccount "
+        QSqlQuery saved = m_db.exec(QStringLiteral("select SNO2, Amount, Disc, SnId from PAccount "
                                                    "where PRNO = ? and LOC = 7 and TmpRNDT = ?"),
                                     {m_prNo, l.TmpRNDT});
         int number = 0;
         if (saved.next()) {
             number = saved.value(0).toInt();
-            if (qFuzzyCompare(1.0 + saved.value(1).toDouble(), 1.0 + price) &&
-                qFuzzyCompare(1.0 + saved.value(2).toDouble(), 1.0 + disc))
+            if (!repriceSavedLine(m_db, ledger, m_prNo, Loc::LabExtraCharges, l.TmpRNDT, price,
+                                  disc, m_session.CurrentUserId, openSession, saved))
                 continue;
-            m_db.exec(QStringLiteral("update PAccount set Amount = ?, Disc = ?, AmountIn = ?, "
-                                     "AmtRec = ?, UID = ? where PRNO = ? and LOC = 7 and "
-                                     "TmpRNDT = ?"),
-                      {price, disc, net, net, m_session.CurrentUserId, m_prNo, l.TmpRNDT});
-            ledger.neutralise(kRemovedText, QStringLiteral("TmpRNDT = ? and LOC = 7 and PRNo = ?"),
-                              {l.TmpRNDT, m_prNo});
         } else {
             number = m_db.scalar(QStringLiteral("select COALESCE(max(SNO2), 0) from PAccount "
                                                 "where PRNO = ? and LOC = 7"),

@@ -3,6 +3,7 @@
 // Rows and messages shared by the order desk's test and special-process halves.
 
 #include "Database.h"
+#include "Ledger.h"
 #include "Problem.h"
 
 #include <QList>
@@ -80,6 +81,27 @@ inline int postedSession(Database& db, const QList<qint64>& ids)
                                                     "TrID = ?"),
                                      {ids.first()})
                                .toInt();
+}
+
+// A saved line shown again, read as (number, Amount, Disc, SnId): when its amounts changed in the
+// open session, its patient-account row is rewritten and its ledger rows are neutralised, and
+// true tells the caller to post the pair again. A line of a closed session keeps what was saved:
+// that cash has been counted.
+inline bool repriceSavedLine(Database& db, Ledger& ledger, const QString& prNo, int loc,
+                             const QString& key, double price, double disc, int uid,
+                             int openSession, const QSqlQuery& saved)
+{
+    const bool same = qFuzzyCompare(1.0 + saved.value(1).toDouble(), 1.0 + price) &&
+                      qFuzzyCompare(1.0 + saved.value(2).toDouble(), 1.0 + disc);
+    if (same || saved.value(3).toInt() != openSession)
+        return false;
+    const double net = price - disc;
+    db.exec(QStringLiteral("update PAccount set Amount = ?, Disc = ?, AmountIn = ?, AmtRec = ?, "
+                           "UID = ? where PRNO = ? and LOC = ? and TmpRNDT = ?"),
+            {price, disc, net, net, uid, prNo, loc, key});
+    ledger.neutralise(kRemovedText, QStringLiteral("TmpRNDT = ? and LOC = ? and PRNo = ?"),
+                      {key, loc, prNo});
+    return true;
 }
 
 } // namespace wdx::orderrows

@@ -300,6 +300,15 @@ void TestLabOrders::newDiscountOnASavedLineStaysBalanced()
     QCOMPARE(count(QStringLiteral("select RefNo from PAccount where LOC = 3")), 1);
     QCOMPARE(count(QStringLiteral("select count(*) from LabTest")), 1);
     QCOMPARE(count(QStringLiteral("select count(*) from TestAlert")), 1);
+
+    // The session closes between the edit and the save: its counted cash stays as it was.
+    QVERIFY(!desk.setTestDiscount(0, 300));
+    db().exec(QStringLiteral("update AccSessions set Act = 0 where SecID = 3"));
+    db().exec(QStringLiteral("insert into AccSessions (SNID, SecID, Act) values (99, 3, 1)"));
+    QVERIFY(!desk.saveTests());
+    QCOMPARE(amount(QStringLiteral("select AmountIn from PAccount where LOC = 3")), 700.0);
+    QCOMPARE(amount(QStringLiteral("select sum(DR) from AccTransactions where LOC = 3")), 700.0);
+    QCOMPARE(desk.testLines().first().Net, 700.0);
 }
 
 void TestLabOrders::savingNoLinesRemovesResultsAndAlerts()
