@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 #include "ConnectionChoice.h"
 #include "Database.h"
+#include "LabScreens.h"
 #include "MainWindow.h"
 #include "PatientRecordsScreens.h"
 #include "PatientsScreens.h"
@@ -63,6 +64,7 @@ int main(int argc, char** argv)
     wdx::registerAccountsScreens(screens);
     wdx::registerPatientsScreens(screens);
     wdx::registerReceptionScreens(screens);
+    wdx::registerLabScreens(screens);
 
     // The one connection of this workstation, opened by the Login command.
     std::unique_ptr<wdx::Database> connection;

@@ -1,5 +1,9 @@
 #include "LabSchema.h"
 
+#include "Database.h"
+
+#include <QSqlQuery>
+
 namespace wdx {
 
 namespace {
@@ -49,6 +53,30 @@ QString orderScratch(const QString& name)
 
 } // namespace
 
+void keyLabInvoicesByRegistration(Database& db)
+{
+    // Earlier versions could give one registration several invoices. The first keeps the
+    // registration; the result rows and alerts of the others join it unless it already has
+    // that report line.
+    QSqlQuery q = db.exec(QStringLiteral(
+        "select l.InvNo, (select min(f.InvNo) from Lab f where f.PRNO = l.PRNO) from Lab l"
+        " where exists (select 1 from Lab f where f.PRNO = l.PRNO and f.InvNo < l.InvNo)"));
+    QList<QPair<qint64, qint64>> later;
+    while (q.next())
+        later.append({q.value(0).toLongLong(), q.value(1).toLongLong()});
+    for (const auto& [invoice, first] : later) {
+        db.exec(QStringLiteral("update LabTest set InvNo = ? where InvNo = ? and not exists"
+                               " (select 1 from LabTest k where k.InvNo = ? and k.SNO ="
+                               " LabTest.SNO and k.HSNO = LabTest.HSNO and k.DSNO = LabTest.DSNO)"),
+                {first, invoice, first});
+        db.exec(QStringLiteral("update TestAlert set InvNo = ? where InvNo = ?"), {first, invoice});
+        db.exec(QStringLiteral("delete from LabTest where InvNo = ?"), {invoice});
+        db.exec(QStringLiteral("delete from Lab where InvNo = ?"), {invoice});
+    }
+    db.exec(QStringLiteral("DROP INDEX IF EXISTS Lab_PRNO"));
+    db.exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS Lab_PRNO_Key ON Lab (PRNO)"));
+}
+
 SchemaPart labSchema()
 {
     SchemaPart p;
@@ -83,10 +111,11 @@ SchemaPart labSchema()
                        " Range {TEXT},"
                        " DPNO INTEGER,"
                        " PRIMARY KEY (Code, HSNO, DSNO))"),
-        // A lab invoice refers to its registration, which cannot vanish under it.
+        // A lab invoice refers to its registration, which cannot vanish under it; a registration
+        // has one invoice at most, so two workstations saving its first order share one.
         QStringLiteral("CREATE TABLE Lab ("
                        " InvNo INTEGER NOT NULL PRIMARY KEY,"
-                       " PRNO {TEXT} NOT NULL REFERENCES PHistory(PRNO),"
+                       " PRNO {TEXT} NOT NULL UNIQUE REFERENCES PHistory(PRNO),"
                        " Specimen {TEXT} DEFAULT '..',"
                        " Dat DATE,"
                        " DelDat DATE,"
@@ -173,7 +202,6 @@ SchemaPart labSchema()
         QStringLiteral("CREATE INDEX TMain_Order ON TMain (SNO)"),
         QStringLiteral("CREATE INDEX TMain_Heading ON TMain (HID)"),
         QStringLiteral("CREATE INDEX TMain_Name ON TMain (Name)"),
-        QStringLiteral("CREATE INDEX Lab_PRNO ON Lab (PRNO)"),
         QStringLiteral("CREATE INDEX Lab_Date ON Lab (Dat)"),
         QStringLiteral("CREATE INDEX LabTest_Code ON LabTest (Code)"),
         QStringLiteral("CREATE INDEX TestAlert_Invoice ON TestAlert (InvNo, SNO)"),

@@ -305,6 +305,9 @@ bool RegistrationDesk::LoadRecord(qint64 sno, RegistrationFields& f)
     f.history = textOf(q, "History");
     f.tests = textOf(q, "Tests");
     f.medicine = textOf(q, "Medicine");
+    // Done reading: an open read would pin this connection to an older snapshot, from which
+    // SQLite refuses to write once another workstation has written.
+    q.finish();
     m_prNo = f.PRNO;
     LoadAccount(2);
     const QVariant bed = LookupValue(m_db, QStringLiteral("QPatBedInfo"), QStringLiteral("BedLoc"),

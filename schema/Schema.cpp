@@ -86,6 +86,8 @@ QList<Step> steps()
          }},
         // The registration search table of PostgreSQL, filled from the registrations there are.
         {6, completeTables},
+        // One lab invoice per registration.
+        {7, keyLabInvoicesByRegistration},
     };
 }
 

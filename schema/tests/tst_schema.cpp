@@ -362,8 +362,12 @@ void TestSchema::identifyingNumberIsUnique_data()
     QTest::newRow("employee month")
         << "insert into MonthSalary (SNO, EID, Mont, MCNo) values (2, 1, 'Feb-2026', 1)"
         << "insert into MonthSalary (SNO, EID, Mont, MCNo) values (3, 1, 'Feb-2026', 1)";
-    QTest::newRow("lab invoice") << "insert into Lab (InvNo, PRNO) values (7, '202603-00001')"
-                                 << "insert into Lab (InvNo, PRNO) values (7, '202603-00001')";
+    QTest::newRow("lab invoice") << "insert into PHistory (Mont, MSNO, PRNO, RgDate, PID) values"
+                                    " ('Mar-2026', 2, '202603-00002', '2026-03-14', 1)"
+                                 << "insert into Lab (InvNo, PRNO) values (1, '202603-00002')";
+    QTest::newRow("lab invoice of a registration")
+        << "update Lab set BillT = 0"
+        << "insert into Lab (InvNo, PRNO) values (8, '202603-00001')";
     QTest::newRow("second open session")
         << "update AccSessions set Act = 1 where SecID = 1"
         << "insert into AccSessions (SNID, SecID, Act) values (2, 1, 1)";
