@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 #include "PatientRecordsScreens.h"
 #include "PatientsScreens.h"
+#include "PharmacyScreens.h"
 #include "Schema.h"
 #include "ScreenRegistry.h"
 #include "Session.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
     wdx::registerAccountsScreens(screens);
     wdx::registerPatientsScreens(screens);
     wdx::registerReceptionScreens(screens);
+    wdx::registerPharmacyScreens(screens);
 
     // The one connection of this workstation, opened by the Login command.
     std::unique_ptr<wdx::Database> connection;
