@@ -86,6 +86,13 @@ QList<Step> steps()
          }},
         // The registration search table of PostgreSQL, filled from the registrations there are.
         {6, completeTables},
+        // Stock lines indexed with their quantities; the store's views take paid packs beyond
+        // stock out of the bonus packs (views are re-created after every step).
+        {8,
+         [](Database& db) {
+             coverStockLineIndexes(db);
+             completeTables(db);
+         }},
     };
 }
 
@@ -142,13 +149,15 @@ void completeTables(Database& db)
 
 int latestVersion()
 {
-    return 1 + int(steps().size());
+    // Levels are reserved per change, so the list may skip one until every change is in.
+    return steps().constLast().toVersion;
 }
 
 QList<SchemaPart> allParts()
 {
-    return {commonSchema(),   securitySchema(),  accountsSchema(),  patientsSchema(),  staffSchema(),  labSchema(),
-            pharmacySchema(), equipmentSchema(), transportSchema(), reportsSchema()};
+    return {commonSchema(),    securitySchema(), accountsSchema(), patientsSchema(),
+            staffSchema(),     labSchema(),      pharmacySchema(), equipmentSchema(),
+            transportSchema(), reportsSchema()};
 }
 
 QStringList orderByReferences(const QStringList& tables)
