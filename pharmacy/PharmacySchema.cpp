@@ -1,6 +1,7 @@
 #include "PharmacySchema.h"
 
 #include "Database.h"
+#include "StockTotals.h"
 
 namespace wdx {
 
@@ -166,6 +167,12 @@ void coverStockLineIndexes(Database& db)
     for (const char* name : {"Purchase_Item", "PReturn_Item", "IssueDet_Item", "IssRetDet_Item",
                              "Invoice_Item", "InvoiceR_Item", "ConsumeDet_Item"})
         db.exec(QStringLiteral("DROP INDEX IF EXISTS ") + QString::fromLatin1(name));
+}
+
+void fillStockTotals(Database& db)
+{
+    createStockTotalsTriggers(db);
+    rebuildStockTotals(db);
 }
 
 SchemaPart pharmacySchema()
@@ -370,6 +377,7 @@ SchemaPart pharmacySchema()
                        " IssID INTEGER,"
                        " CSNo INTEGER,"
                        " PRIMARY KEY (compN, UID, sno))"),
+        stockTotalsTable(),
         // Working lines of a supplier payment being entered.
         QStringLiteral("CREATE TABLE TempSupp ("
                        " LineID {ID},"
@@ -417,6 +425,7 @@ SchemaPart pharmacySchema()
         QStringLiteral("CREATE INDEX TempSupp_CompN ON TempSupp (compN, UID)"),
     };
     p.views = pharmacyViews();
+    p.engineObjects = createStockTotalsTriggers;
     p.seed = seed;
     return p;
 }

@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "StockQuantities.h"
 #include "StockSql.h"
+#include "StockTotals.h"
 
 #include <QMap>
 #include <QSqlQuery>
@@ -253,6 +254,9 @@ void StockModel::refreshStore(const StockProgress& progress)
 {
     Transaction tx(m_db);
     step(progress, 0, 2);
+    // The kept totals are made again from the lines too, so every later recomputation of one
+    // item starts from figures the lines prove.
+    rebuildStockTotals(m_db);
     m_db.exec(stocksql::updateStore(false, false));
     step(progress, 1, 2);
     m_db.exec(stocksql::updateStore(true, false));
@@ -264,6 +268,7 @@ void StockModel::refreshPoint(int point, const StockProgress& progress)
 {
     Transaction tx(m_db);
     step(progress, 0, 2);
+    rebuildStockTotals(m_db);
     if (point > 0) {
         m_db.exec(stocksql::updatePoint(false, false) +
                       QStringLiteral(" AND StockIssued.ISSID = ?"),

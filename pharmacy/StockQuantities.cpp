@@ -27,18 +27,18 @@ QString borrow(const QString& pack)
 
 namespace stocksql {
 
-QString updateStore(bool perBatch, bool filtered)
+QString updateStore(bool perBatch, bool filtered, bool fromTotals)
 {
     if (perBatch)
         return QStringLiteral("UPDATE BatchExpiry SET Qty = n.NetQty, Bon = n.NetBon FROM (%1) n"
                               " WHERE n.code = BatchExpiry.Code AND n.batch = BatchExpiry.Batch")
-            .arg(storeNet(true, filtered));
+            .arg(storeNet(true, filtered, fromTotals));
     return QStringLiteral("UPDATE Stock SET Qty = n.NetQty, Bonus = n.NetBon FROM (%1) n"
                           " WHERE n.code = Stock.Code")
-        .arg(storeNet(false, filtered));
+        .arg(storeNet(false, filtered, fromTotals));
 }
 
-QString updatePoint(bool perBatch, bool filtered)
+QString updatePoint(bool perBatch, bool filtered, bool fromTotals)
 {
     if (perBatch)
         return QStringLiteral(
@@ -47,18 +47,19 @@ QString updatePoint(bool perBatch, bool filtered)
                    " LEFT JOIN StockIssued s ON s.Code = m.code AND s.ISSID = m.IssID) n"
                    " WHERE n.code = BatchExpIssued.Code AND n.batch = BatchExpIssued.Batch"
                    " AND n.IssID = BatchExpIssued.IssID")
-            .arg(borrow(QStringLiteral("n.Pk")), pointNet(true, filtered));
+            .arg(borrow(QStringLiteral("n.Pk")), pointNet(true, filtered, fromTotals));
     return QStringLiteral("UPDATE StockIssued SET Qty = n.Qty + %1,"
                           " Units = n.Unit - StockIssued.Pack * %1 FROM (%2) n"
                           " WHERE n.code = StockIssued.Code AND n.IssID = StockIssued.ISSID")
-        .arg(borrow(QStringLiteral("StockIssued.Pack")), pointNet(false, filtered));
+        .arg(borrow(QStringLiteral("StockIssued.Pack")), pointNet(false, filtered, fromTotals));
 }
 
 } // namespace stocksql
 
 void UpdateQty(Database& db, const QString& code)
 {
-    db.exec(stocksql::updateStore(false, true), repeated({code}, stocksql::storeBranches()));
+    db.exec(stocksql::updateStore(false, true, true),
+            repeated({code}, stocksql::storeBranches(true)));
 }
 
 void UpdateBatchQtyM(Database& db, const QString& code, const QString& batch)
@@ -68,14 +69,14 @@ void UpdateBatchQtyM(Database& db, const QString& code, const QString& batch)
 
 void ChkQtyIssue(Database& db, const QString& code, int issueId)
 {
-    db.exec(stocksql::updatePoint(false, true),
-            repeated({code, issueId}, stocksql::pointBranches()));
+    db.exec(stocksql::updatePoint(false, true, true),
+            repeated({code, issueId}, stocksql::pointBranches(true)));
 }
 
 void ChkQtyIssueBatch(Database& db, const QString& code, int issueId, const QString& batch)
 {
-    db.exec(stocksql::updatePoint(true, true),
-            repeated({code, batch, issueId}, stocksql::pointBranches()));
+    db.exec(stocksql::updatePoint(true, true, true),
+            repeated({code, batch, issueId}, stocksql::pointBranches(true)));
 }
 
 } // namespace wdx

@@ -13,6 +13,7 @@ struct Branch {
     QString point;  // point expression (point branches only)
     QString first;  // packs
     QString second; // bonus packs (store) or loose units (point)
+    QString extra;  // a further condition of the branch, always applied
 };
 
 QString condition(const Branch& b, bool perBatch, bool withPoint)
@@ -35,14 +36,19 @@ QString unionOf(const QList<Branch>& branches, bool perBatch, bool withPoint, bo
         if (perBatch)
             select += QStringLiteral(", %1 AS Batch").arg(b.batch);
         select += QStringLiteral(", %1 AS Q, %2 AS B FROM %3").arg(b.first, b.second, b.from);
+        QStringList where;
         if (filtered)
-            select += QStringLiteral(" WHERE ") + condition(b, perBatch, withPoint);
+            where.append(condition(b, perBatch, withPoint));
+        if (!b.extra.isEmpty())
+            where.append(b.extra);
+        if (!where.isEmpty())
+            select += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
         parts.append(select);
     }
     return parts.join(QStringLiteral(" UNION ALL "));
 }
 
-QList<Branch> storeBranchList(bool perBatch)
+QList<Branch> storeBranchList(bool perBatch, bool fromTotals)
 {
     const QString l = QStringLiteral("d.");
     Branch opening =
@@ -54,6 +60,15 @@ QList<Branch> storeBranchList(bool perBatch)
                      l + "OpQty",
                      l + "OpBon"}
             : Branch{QStringLiteral("Stock d"), l + "Code", {}, {}, l + "OpQty", l + "OpBonus"};
+    if (fromTotals)
+        return {opening,
+                {QStringLiteral("StockTotals d"),
+                 l + "Code",
+                 l + "Batch",
+                 {},
+                 QStringLiteral("CASE WHEN d.Kind IN (1, 4) THEN d.Qty ELSE -d.Qty END"),
+                 QStringLiteral("CASE d.Kind WHEN 1 THEN d.Units WHEN 2 THEN -d.Units ELSE 0 END"),
+                 QStringLiteral("d.Kind <= 4")}};
     return {
         opening,
         {QStringLiteral("Purchase d"), l + "Code", l + "Batch", {}, l + "Qty", l + "Bon"},
@@ -78,7 +93,7 @@ QList<Branch> storeBranchList(bool perBatch)
     };
 }
 
-QList<Branch> pointBranchList(bool perBatch)
+QList<Branch> pointBranchList(bool perBatch, bool fromTotals)
 {
     const QString l = QStringLiteral("d.");
     Branch opening = perBatch ? Branch{QStringLiteral("BatchExpIssued d"),
@@ -93,6 +108,13 @@ QList<Branch> pointBranchList(bool perBatch)
                                        l + "ISSID",
                                        l + "OpQty",
                                        l + "OpUnit"};
+    if (fromTotals)
+        return {opening,
+                {QStringLiteral("StockTotals d"), l + "Code", l + "Batch", l + "IssID",
+                 QStringLiteral("CASE WHEN d.Kind IN (3, 6) THEN d.Qty ELSE -d.Qty END"),
+                 QStringLiteral("CASE d.Kind WHEN 6 THEN d.Units WHEN 3 THEN 0 WHEN 4 THEN 0"
+                                " ELSE -d.Units END"),
+                 QStringLiteral("d.Kind >= 3")}};
     // Sales and sale returns always happen at point 1.
     return {
         opening,
@@ -111,7 +133,7 @@ QList<Branch> pointBranchList(bool perBatch)
 
 } // namespace
 
-QString storeNet(bool perBatch, bool filtered)
+QString storeNet(bool perBatch, bool filtered, bool fromTotals)
 {
     const QString keys = perBatch ? QStringLiteral("x.Code, x.Batch") : QStringLiteral("x.Code");
     const QString keyOut = perBatch ? QStringLiteral("t.Code AS code, t.Batch AS batch")
@@ -119,30 +141,33 @@ QString storeNet(bool perBatch, bool filtered)
     return QStringLiteral("SELECT %1,"
                           " CASE WHEN t.P < 0 THEN 0 ELSE t.P END AS NetQty,"
                           " t.F + CASE WHEN t.P < 0 THEN t.P ELSE 0 END AS NetBon"
-                          " FROM (SELECT %2, COALESCE(SUM(x.Q), 0) AS P,"
-                          " COALESCE(SUM(x.B), 0) AS F FROM (%3) x GROUP BY %2) t")
-        .arg(keyOut, keys, unionOf(storeBranchList(perBatch), perBatch, false, filtered));
+                          " FROM (SELECT %2, CAST(COALESCE(SUM(x.Q), 0) AS BIGINT) AS P,"
+                          " CAST(COALESCE(SUM(x.B), 0) AS BIGINT) AS F FROM (%3) x GROUP BY %2) t")
+        .arg(keyOut, keys,
+             unionOf(storeBranchList(perBatch, fromTotals), perBatch, false, filtered));
 }
 
-int storeBranches()
+int storeBranches(bool fromTotals)
 {
-    return int(storeBranchList(false).size());
+    return int(storeBranchList(false, fromTotals).size());
 }
 
-QString pointNet(bool perBatch, bool filtered)
+QString pointNet(bool perBatch, bool filtered, bool fromTotals)
 {
     const QString keys =
         perBatch ? QStringLiteral("x.Code, x.IssID, x.Batch") : QStringLiteral("x.Code, x.IssID");
     const QString keyOut = perBatch ? QStringLiteral("x.Code AS code, x.IssID, x.Batch AS batch")
                                     : QStringLiteral("x.Code AS code, x.IssID");
-    return QStringLiteral("SELECT %1, COALESCE(SUM(x.Q), 0) AS Qty, COALESCE(SUM(x.B), 0) AS Unit"
+    return QStringLiteral("SELECT %1, CAST(COALESCE(SUM(x.Q), 0) AS BIGINT) AS Qty,"
+                          " CAST(COALESCE(SUM(x.B), 0) AS BIGINT) AS Unit"
                           " FROM (%2) x GROUP BY %3")
-        .arg(keyOut, unionOf(pointBranchList(perBatch), perBatch, true, filtered), keys);
+        .arg(keyOut, unionOf(pointBranchList(perBatch, fromTotals), perBatch, true, filtered),
+             keys);
 }
 
-int pointBranches()
+int pointBranches(bool fromTotals)
 {
-    return int(pointBranchList(false).size());
+    return int(pointBranchList(false, fromTotals).size());
 }
 
 } // namespace wdx::stocksql

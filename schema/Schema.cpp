@@ -86,12 +86,14 @@ QList<Step> steps()
          }},
         // The registration search table of PostgreSQL, filled from the registrations there are.
         {6, completeTables},
-        // Stock lines indexed with their quantities; the store's views take paid packs beyond
-        // stock out of the bonus packs (views are re-created after every step).
+        // Stock lines indexed with their quantities and totalled per item, batch and point;
+        // the store's views take paid packs beyond stock out of the bonus packs (views are
+        // re-created after every step).
         {8,
          [](Database& db) {
              coverStockLineIndexes(db);
              completeTables(db);
+             fillStockTotals(db);
          }},
     };
 }
