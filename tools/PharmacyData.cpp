@@ -152,7 +152,14 @@ void PharmacyData::run(Database& db) const
     model.refreshStore();
     model.refreshPoint(0);
     tx.commit();
-    db.exec(QStringLiteral("ANALYZE"));
+    // Fresh statistics for the planner; on PostgreSQL only the pharmacy's own tables (a plain
+    // ANALYZE walks every schema of the cluster).
+    if (db.engine() == Engine::PostgreSQL)
+        db.exec(QStringLiteral("ANALYZE Stock, BatchExpiry, StockIssued, BatchExpIssued,"
+                               " StockTotals, Purchase, PReturn, IssueDet, IssRetDet, Invoice,"
+                               " InvoiceR, ConsumeDet, InvM, InvR, IssueM, IssRm, ConsM"));
+    else
+        db.exec(QStringLiteral("ANALYZE"));
 }
 
 } // namespace wdx

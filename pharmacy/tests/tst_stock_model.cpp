@@ -1,5 +1,6 @@
 #include "PharmacyFixture.h"
 #include "StockModel.h"
+#include "StockQuantities.h"
 #include "TestDatabase.h"
 
 #include <QApplication>
@@ -37,6 +38,7 @@ private slots:
     void quantityRowsAreCreatedOnce();
     void refreshRepairsStaleQuantities();
     void randomDocumentsMatchTheRefresh();
+    void totalsFollowEditedAndDeletedLines();
 
 private:
     Database& db() { return m_tdb->db(); }
@@ -371,6 +373,48 @@ void TestStockModel::randomDocumentsMatchTheRefresh()
     spoil(db());
     refreshAll(db());
     QCOMPARE(snapshot(db()), kept);
+}
+
+namespace {
+
+QStringList totals(Database& db)
+{
+    QStringList all;
+    QSqlQuery q = db.exec("select Code, Batch, IssID, Kind, Qty, Units from StockTotals"
+                          " where Qty <> 0 or Units <> 0 order by Code, Batch, IssID, Kind");
+    while (q.next()) {
+        QStringList row;
+        for (int i = 0; i < 6; ++i)
+            row.append(q.value(i).toString());
+        all.append(row.join(' '));
+    }
+    return all;
+}
+
+} // namespace
+
+// The kept totals follow lines changed and deleted, and whole documents deleted with their
+// lines (the header names the point of issue and consumption lines): they always equal totals
+// made again from the lines.
+void TestStockModel::totalsFollowEditedAndDeletedLines()
+{
+    m_fx->item("AMX");
+    QVERIFY(m_fx->purchase("AMX", "A", 20, 2).isEmpty());
+    QVERIFY(m_fx->issue("AMX", "A", 2, 6).isEmpty());
+    QVERIFY(m_fx->issue("amx", "a", 1, 5).isEmpty());
+    QVERIFY(m_fx->consume("AMX", "A", 2, 1, 0).isEmpty());
+    QVERIFY(m_fx->sale("AMX", "A", 1, 0).isEmpty());
+    db().exec("update Purchase set Qty = 25");
+    db().exec("update IssueDet set Qty = 4 where IssNo = (select min(IssNo) from IssueM)");
+    db().exec("delete from ConsM");
+    db().exec("delete from InvM");
+    db().exec("delete from IssueM where IssID = 1");
+    const QStringList kept = totals(db());
+    QCOMPARE(kept, QStringList({"AMX A 0 1 25 2", "AMX A 2 3 4 0"}));
+    StockModel(db()).refreshStore();
+    QCOMPARE(totals(db()), kept);
+    UpdateQty(db(), "AMX");
+    QCOMPARE(m_fx->store("AMX"), QString("21/2"));
 }
 
 WARDEX_TEST_MAIN(TestStockModel)
