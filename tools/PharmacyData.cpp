@@ -120,10 +120,12 @@ void PharmacyData::run(Database& db) const
         " ROW_NUMBER() OVER (PARTITION BY CAST(CAST(b.Code AS TEXT) AS INTEGER) % 20 ORDER BY "
         "b.Code, b.Batch),"
         " b.Code, 'Item ' || b.Code, b.Batch, 'Dec-2028', b.Retail, b.TP, b.TP,"
-        " COALESCE((select SUM(d.Packs) from PdNeed d where d.Code = b.Code and d.Batch ="
-        " b.Batch), 0) + 10, CASE WHEN CAST(CAST(b.Code AS TEXT) AS INTEGER) % 5 = 0 THEN 1 ELSE 0 "
+        " COALESCE(n.Packs, 0) + 10, CASE WHEN CAST(CAST(b.Code AS TEXT) AS INTEGER) % 5 = 0 THEN "
+        "1 ELSE 0 "
         "END, 0"
-        " from BatchExpiry b"));
+        " from BatchExpiry b LEFT JOIN (select Code, Batch, SUM(Packs) as Packs from PdNeed"
+        " group by Code, Batch) n ON n.Code = CAST(b.Code AS TEXT)"
+        " AND n.Batch = CAST(b.Batch AS TEXT)"));
     db.exec(QStringLiteral("insert into PRetM (RNDT, Dat, SID) values ('PRETURN0000000000001',"
                            " ?, 1)"),
             {day});
