@@ -151,6 +151,25 @@ void createStockTotalsTriggers(Database& db)
         sqliteTriggers(db);
 }
 
+void dropStockTotalsTriggers(Database& db)
+{
+    const bool pg = db.engine() == Engine::PostgreSQL;
+    for (const LineTable& t : lineTables()) {
+        const QStringList names = pg ? QStringList{t.table + QStringLiteral("_Totals"),
+                                                   t.table + QStringLiteral("_Totals_Truncate")}
+                                     : QStringList{t.table + QStringLiteral("_TotalsIns"),
+                                                   t.table + QStringLiteral("_TotalsDel"),
+                                                   t.table + QStringLiteral("_TotalsUpd")};
+        for (const QString& n : names)
+            db.exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + n +
+                    (pg ? QStringLiteral(" ON ") + t.table : QString()));
+        if (!t.header.isEmpty())
+            db.exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + t.header +
+                    QStringLiteral("_LinesFirst") +
+                    (pg ? QStringLiteral(" ON ") + t.header : QString()));
+    }
+}
+
 void rebuildStockTotals(Database& db)
 {
     db.exec(QStringLiteral("DELETE FROM StockTotals"));

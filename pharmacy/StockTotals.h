@@ -15,6 +15,9 @@ QString stockTotalsTable();
 // The triggers on the seven line tables (and on the three headers whose lines name the point):
 // made again each time, so a database brought forward gets their present form.
 void createStockTotalsTriggers(Database& db);
+// Drops those triggers: bulk loads write their lines without them and then rebuild the totals
+// and create the triggers again.
+void dropStockTotalsTriggers(Database& db);
 // Sets every total from the movement lines (the refresh, and databases brought forward).
 void rebuildStockTotals(Database& db);
 

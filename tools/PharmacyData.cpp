@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "StockModel.h"
+#include "StockTotals.h"
 
 #include <QDate>
 
@@ -18,6 +19,9 @@ void PharmacyData::run(Database& db) const
     const qint64 best = std::max<qint64>(n / 100, 1);
     const QDate day(2026, 3, 1);
     Transaction tx(db);
+    // Lines go in without the per-line totals triggers; the refresh at the end makes the totals
+    // from the lines and the triggers come back.
+    dropStockTotalsTriggers(db);
 
     say("numbers");
     const qint64 seqTop = std::max(n, sales);
@@ -150,6 +154,7 @@ void PharmacyData::run(Database& db) const
         db.exec(QStringLiteral("DROP TABLE ") + QLatin1String(t));
 
     say("stored quantities");
+    createStockTotalsTriggers(db);
     StockModel model(db);
     model.refreshStore();
     model.refreshPoint(0);
