@@ -6,6 +6,7 @@
 #include "MainWindow.h"
 #include "PatientRecordsScreens.h"
 #include "PatientsScreens.h"
+#include "PharmacyScreens.h"
 #include "Schema.h"
 #include "ScreenRegistry.h"
 #include "Session.h"
@@ -65,6 +66,7 @@ int main(int argc, char** argv)
     wdx::registerPatientsScreens(screens);
     wdx::registerReceptionScreens(screens);
     wdx::registerLabScreens(screens);
+    wdx::registerPharmacyScreens(screens);
 
     // The one connection of this workstation, opened by the Login command.
     std::unique_ptr<wdx::Database> connection;

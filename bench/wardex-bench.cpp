@@ -4,6 +4,7 @@
 // all day: saving a registration with three fee lines, searching by a three-letter piece of a
 // name, and loading "Patient Accounts". Prints the median of the runs and the ratio
 // large / small. Not a test: nothing is asserted.
+#include "BenchSupport.h"
 #include "ConnectionChoice.h"
 #include "DataGenerator.h"
 #include "Database.h"
@@ -25,58 +26,6 @@
 using namespace wdx;
 
 namespace {
-
-struct Target {
-    std::unique_ptr<Database> db;
-    QString label;
-};
-
-// WARDEX_BENCH_REUSE=1 measures the databases a previous run left behind.
-bool reuse()
-{
-    return qEnvironmentVariableIntValue("WARDEX_BENCH_REUSE") == 1;
-}
-
-Target open(const QString& engine, qint64 patients)
-{
-    Target t;
-    ConnectionSpec spec;
-    if (engine.startsWith(QLatin1String("postgres"))) {
-        spec = connectionFromText(engine);
-        auto admin = Database::open(spec);
-        const QString schema = QStringLiteral("bench_%1").arg(patients);
-        if (!reuse()) {
-            admin->exec(QStringLiteral("DROP SCHEMA IF EXISTS ") + schema +
-                        QStringLiteral(" CASCADE"));
-            admin->exec(QStringLiteral("CREATE SCHEMA ") + schema);
-        }
-        spec.schema = schema;
-        t.label = QStringLiteral("PostgreSQL");
-    } else {
-        spec.engine = Engine::SQLite;
-        spec.sqliteFile = QDir::temp().filePath(QStringLiteral("wardex-bench-%1.db").arg(patients));
-        for (const char* suffix : {"", "-wal", "-shm"})
-            if (!reuse())
-                QFile::remove(spec.sqliteFile + QLatin1String(suffix));
-        t.label = QStringLiteral("SQLite");
-    }
-    t.db = Database::open(spec);
-    return t;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
-
-template <typename F> double timed(F&& f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.nsecsElapsed() / 1e6;
-}
 
 std::map<QString, double> measure(Database& db, int runs)
 {

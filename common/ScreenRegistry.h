@@ -81,6 +81,7 @@ inline const QString StockConsumptionView = QStringLiteral("StockConsumptionView
 inline const QString LabExtra = QStringLiteral("LabExtra");
 inline const QString ChartReports = QStringLiteral("ChartReports");
 inline const QString Items = QStringLiteral("Items");
+inline const QString Generics = QStringLiteral("Generics");
 inline const QString StockCard = QStringLiteral("StockCard");
 inline const QString IssuedStockCard = QStringLiteral("IssuedStockCard");
 inline const QString PurchaseInvoice = QStringLiteral("PurchaseInvoice");

@@ -1,6 +1,7 @@
 #include "PharmacySchema.h"
 
 #include "Database.h"
+#include "StockTotals.h"
 
 namespace wdx {
 
@@ -160,6 +161,19 @@ void seed(Database& db)
 }
 
 } // namespace
+
+void coverStockLineIndexes(Database& db)
+{
+    for (const char* name : {"Purchase_Item", "PReturn_Item", "IssueDet_Item", "IssRetDet_Item",
+                             "Invoice_Item", "InvoiceR_Item", "ConsumeDet_Item"})
+        db.exec(QStringLiteral("DROP INDEX IF EXISTS ") + QString::fromLatin1(name));
+}
+
+void fillStockTotals(Database& db)
+{
+    createStockTotalsTriggers(db);
+    rebuildStockTotals(db);
+}
 
 SchemaPart pharmacySchema()
 {
@@ -363,6 +377,7 @@ SchemaPart pharmacySchema()
                        " IssID INTEGER,"
                        " CSNo INTEGER,"
                        " PRIMARY KEY (compN, UID, sno))"),
+        stockTotalsTable(),
         // Working lines of a supplier payment being entered.
         QStringLiteral("CREATE TABLE TempSupp ("
                        " LineID {ID},"
@@ -375,6 +390,8 @@ SchemaPart pharmacySchema()
                        " CR {MONEY} DEFAULT 0,"
                        " Bal {MONEY} DEFAULT 0)"),
     };
+    // Movement lines by item and batch carry the quantities, so that recomputing one item reads
+    // the index alone.
     p.indexes = {
         QStringLiteral("CREATE INDEX Stock_Order ON Stock (SNO)"),
         QStringLiteral("CREATE INDEX Stock_Name ON Stock (Name)"),
@@ -385,28 +402,30 @@ SchemaPart pharmacySchema()
         QStringLiteral("CREATE INDEX BatchExpIssued_Point ON BatchExpIssued (IssID)"),
         QStringLiteral("CREATE INDEX PurchM_Supplier ON PurchM (SID, Dat)"),
         QStringLiteral("CREATE INDEX PurchM_Date ON PurchM (Dat)"),
-        QStringLiteral("CREATE INDEX Purchase_Item ON Purchase (Code, Batch)"),
+        QStringLiteral("CREATE INDEX Purchase_ItemQty ON Purchase (Code, Batch, Qty, Bon)"),
         QStringLiteral("CREATE INDEX Purchase_RNDT ON Purchase (RNDT)"),
         QStringLiteral("CREATE INDEX PurchaseTemp_Card ON PurchaseTemp (Crd)"),
         QStringLiteral("CREATE INDEX PurchaseTemp_Item ON PurchaseTemp (Code, Batch)"),
         QStringLiteral("CREATE INDEX PRetM_Supplier ON PRetM (SID, Dat)"),
-        QStringLiteral("CREATE INDEX PReturn_Item ON PReturn (Code, Batch)"),
+        QStringLiteral("CREATE INDEX PReturn_ItemQty ON PReturn (Code, Batch, Qty, Bon)"),
         QStringLiteral("CREATE INDEX IssueM_Point ON IssueM (IssID, IssDate)"),
-        QStringLiteral("CREATE INDEX IssueDet_Item ON IssueDet (Code, Batch)"),
+        QStringLiteral("CREATE INDEX IssueDet_ItemQty ON IssueDet (Code, Batch, IssNo, Qty)"),
         QStringLiteral("CREATE INDEX IssueDetTemp_Note ON IssueDetTemp (IssNo)"),
         QStringLiteral("CREATE INDEX IssRm_Point ON IssRm (IssID, IRDate)"),
-        QStringLiteral("CREATE INDEX IssRetDet_Item ON IssRetDet (Code, Batch)"),
+        QStringLiteral("CREATE INDEX IssRetDet_ItemQty ON IssRetDet (Code, Batch, IRNo, Qty)"),
         QStringLiteral("CREATE INDEX InvM_Date ON InvM (Dat)"),
         QStringLiteral("CREATE INDEX InvM_Patient ON InvM (PID)"),
-        QStringLiteral("CREATE INDEX Invoice_Item ON Invoice (Code, Batch)"),
+        QStringLiteral("CREATE INDEX Invoice_ItemQty ON Invoice (Code, Batch, Qty, Units)"),
         QStringLiteral("CREATE INDEX InvR_Date ON InvR (Dat)"),
         QStringLiteral("CREATE INDEX InvR_Patient ON InvR (PID)"),
-        QStringLiteral("CREATE INDEX InvoiceR_Item ON InvoiceR (Code, Batch)"),
+        QStringLiteral("CREATE INDEX InvoiceR_ItemQty ON InvoiceR (Code, Batch, Qty, Units)"),
         QStringLiteral("CREATE INDEX ConsM_Point ON ConsM (IssID, CSDate)"),
-        QStringLiteral("CREATE INDEX ConsumeDet_Item ON ConsumeDet (Code, Batch)"),
+        QStringLiteral(
+            "CREATE INDEX ConsumeDet_ItemQty ON ConsumeDet (Code, Batch, CSNo, Qty, Units)"),
         QStringLiteral("CREATE INDEX TempSupp_CompN ON TempSupp (compN, UID)"),
     };
     p.views = pharmacyViews();
+    p.engineObjects = createStockTotalsTriggers;
     p.seed = seed;
     return p;
 }

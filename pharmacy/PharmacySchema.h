@@ -10,6 +10,13 @@ namespace wdx {
 // consumption, with their scratch lines.
 SchemaPart pharmacySchema();
 
+class Database;
+// Drops the movement lines' item indexes of older databases; the covering indexes that replace
+// them are created with every other missing index.
+void coverStockLineIndexes(Database& db);
+// The per-key movement totals of an older database, from its lines.
+void fillStockTotals(Database& db);
+
 // The pharmacy's server views (stock recomputation, invoices, sale and purchase lists).
 QStringList pharmacyViews();
 } // namespace wdx

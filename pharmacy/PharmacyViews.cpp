@@ -1,4 +1,5 @@
 #include "PharmacySchema.h"
+#include "StockSql.h"
 
 namespace wdx {
 
@@ -28,25 +29,11 @@ QString invoiceLog(const QString& name, const QString& headerTable, bool sale)
 QStringList pharmacyViews()
 {
     return {
-        // Main store per item: opening stock, purchases less returns, less what went to the
-        // points and plus what came back. Bonus packs leave only through purchase returns.
-        QStringLiteral("CREATE VIEW QryNetQty AS"
-                       " SELECT x.Code AS code, SUM(x.Q) AS NetQty, SUM(x.B) AS NetBon FROM ("
-                       " SELECT Code, OpQty AS Q, OpBonus AS B FROM Stock"
-                       " UNION ALL SELECT Code, Qty, Bon FROM Purchase"
-                       " UNION ALL SELECT Code, -Qty, -Bon FROM PReturn"
-                       " UNION ALL SELECT Code, -Qty, 0 FROM IssueDet"
-                       " UNION ALL SELECT Code, Qty, 0 FROM IssRetDet) x"
-                       " GROUP BY x.Code"),
-        QStringLiteral("CREATE VIEW QB1NetQty AS"
-                       " SELECT x.Code AS code, x.Batch AS batch, SUM(x.Q) AS NetQty,"
-                       " SUM(x.B) AS NetBon FROM ("
-                       " SELECT Code, Batch, OpQty AS Q, OpBon AS B FROM BatchExpiry"
-                       " UNION ALL SELECT Code, Batch, Qty, Bon FROM Purchase"
-                       " UNION ALL SELECT Code, Batch, -Qty, -Bon FROM PReturn"
-                       " UNION ALL SELECT Code, Batch, -Qty, 0 FROM IssueDet"
-                       " UNION ALL SELECT Code, Batch, Qty, 0 FROM IssRetDet) x"
-                       " GROUP BY x.Code, x.Batch"),
+        // Main store per item and per batch: opening stock, purchases less returns, less what
+        // went to the points and plus what came back; paid packs taken beyond what remains
+        // come out of the bonus packs.
+        QStringLiteral("CREATE VIEW QryNetQty AS ") + stocksql::storeNet(false, false),
+        QStringLiteral("CREATE VIEW QB1NetQty AS ") + stocksql::storeNet(true, false),
         pointMovement(QStringLiteral("Q33OP"),
                       QStringLiteral("SELECT Code AS code, ISSID AS IssID, OpQty AS Qty,"
                                      " OpUnit AS Unit FROM StockIssued")),

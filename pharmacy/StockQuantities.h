@@ -11,7 +11,9 @@ class Database;
 // saves cannot drift them apart. A code, batch or point without a quantity row changes nothing.
 
 // Stock.Qty and Stock.Bonus: opening packs plus purchases, less purchase returns, less packs
-// issued to points, plus packs returned from them (bonus: opening, purchased, returned).
+// issued to points, plus packs returned from them (bonus: opening, purchased, returned). Paid
+// packs taken beyond what remains come out of the bonus packs: Qty 0, Bonus = net bonus + net
+// paid.
 void UpdateQty(Database& db, const QString& code);
 
 // BatchExpiry.Qty and Bon of one batch, by the same rule restricted to the batch.

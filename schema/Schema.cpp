@@ -88,6 +88,15 @@ QList<Step> steps()
         {6, completeTables},
         // One lab invoice per registration.
         {7, keyLabInvoicesByRegistration},
+        // Stock lines indexed with their quantities and totalled per item, batch and point;
+        // the store's views take paid packs beyond stock out of the bonus packs (views are
+        // re-created after every step).
+        {8,
+         [](Database& db) {
+             coverStockLineIndexes(db);
+             completeTables(db);
+             fillStockTotals(db);
+         }},
     };
 }
 
@@ -144,13 +153,15 @@ void completeTables(Database& db)
 
 int latestVersion()
 {
-    return 1 + int(steps().size());
+    // Levels are reserved per change, so the list may skip one until every change is in.
+    return steps().constLast().toVersion;
 }
 
 QList<SchemaPart> allParts()
 {
-    return {commonSchema(),   securitySchema(),  accountsSchema(),  patientsSchema(),  staffSchema(),  labSchema(),
-            pharmacySchema(), equipmentSchema(), transportSchema(), reportsSchema()};
+    return {commonSchema(),    securitySchema(), accountsSchema(), patientsSchema(),
+            staffSchema(),     labSchema(),      pharmacySchema(), equipmentSchema(),
+            transportSchema(), reportsSchema()};
 }
 
 QStringList orderByReferences(const QStringList& tables)

@@ -35,9 +35,9 @@ Command onPage(Command c, const QString& page)
 
 QStringList topMenus()
 {
-    return {QStringLiteral("Mian"),       QStringLiteral("Patient"),  QStringLiteral("Staff"),
-            QStringLiteral("Accounts"),   QStringLiteral("Laboratory"), QStringLiteral("Pharmacy"),
-            QStringLiteral("Reports"),    QStringLiteral("Database"), QStringLiteral("Help")};
+    return {QStringLiteral("Mian"),     QStringLiteral("Patient"),    QStringLiteral("Staff"),
+            QStringLiteral("Accounts"), QStringLiteral("Laboratory"), QStringLiteral("Pharmacy"),
+            QStringLiteral("Reports"),  QStringLiteral("Database"),   QStringLiteral("Help")};
 }
 
 QList<MenuEntry> menuTable()
@@ -72,22 +72,38 @@ QList<MenuEntry> menuTable()
         {mian, master, cmd(QStringLiteral("Rooms"), Rooms, 11)},
         {mian, master, cmd(QStringLiteral("History Coding"), HistoryCoding, 11)},
         {mian, master, cmd(QStringLiteral("Prescription Setting"), PrescriptionSetting, 11)},
-        {mian, equipment, onPage(cmd(QStringLiteral("Sections"), Equipment, 12, Flag::RI), QStringLiteral("Sections"))},
-        {mian, equipment, onPage(cmd(QStringLiteral("Equipments"), Equipment, 12, Flag::RI), QStringLiteral("Equipments"))},
-        {mian, equipment, onPage(cmd(QStringLiteral("Purchase"), Equipment, 12, Flag::RI), QStringLiteral("Purchase"))},
-        {mian, equipment, onPage(cmd(QStringLiteral("Issue"), Equipment, 12, Flag::RI), QStringLiteral("Issue"))},
-        {mian, equipment, onPage(cmd(QStringLiteral("Withdrawal"), Equipment, 12, Flag::RI), QStringLiteral("Withdrawal"))},
-        {mian, equipment, onPage(cmd(QStringLiteral("Returned"), Equipment, 12, Flag::RI), QStringLiteral("Returned"))},
+        {mian, equipment,
+         onPage(cmd(QStringLiteral("Sections"), Equipment, 12, Flag::RI),
+                QStringLiteral("Sections"))},
+        {mian, equipment,
+         onPage(cmd(QStringLiteral("Equipments"), Equipment, 12, Flag::RI),
+                QStringLiteral("Equipments"))},
+        {mian, equipment,
+         onPage(cmd(QStringLiteral("Purchase"), Equipment, 12, Flag::RI),
+                QStringLiteral("Purchase"))},
+        {mian, equipment,
+         onPage(cmd(QStringLiteral("Issue"), Equipment, 12, Flag::RI), QStringLiteral("Issue"))},
+        {mian, equipment,
+         onPage(cmd(QStringLiteral("Withdrawal"), Equipment, 12, Flag::RI),
+                QStringLiteral("Withdrawal"))},
+        {mian, equipment,
+         onPage(cmd(QStringLiteral("Returned"), Equipment, 12, Flag::RI),
+                QStringLiteral("Returned"))},
         {mian, {}, cmd(QStringLiteral("IT Section / Account Sessions"), Sessions, 8), true},
         {mian, {}, cmd(QStringLiteral("Transport"), Transport, 10)},
         {mian, {}, cmd(QStringLiteral("Options"), Options, 12, Flag::RB)},
         {mian, {}, management},
         {mian, {}, cmd(QStringLiteral("Change User Login"), ChangePassword), true},
         {mian, {}, cmd(QStringLiteral("Log Off User"), Action::LogOff)},
-        {mian, {}, cmd(QStringLiteral("Printer Queue"), Printer, 12, Flag::RC, Refusal::Permission,
-                       QKeySequence(Qt::CTRL | Qt::Key_P)), true},
-        {mian, {}, cmd(QStringLiteral("Change Default Printer"), Action::NextPrinter, 0, Flag::Rvw,
-                       Refusal::Permission, QKeySequence(Qt::Key_F6))},
+        {mian,
+         {},
+         cmd(QStringLiteral("Printer Queue"), Printer, 12, Flag::RC, Refusal::Permission,
+             QKeySequence(Qt::CTRL | Qt::Key_P)),
+         true},
+        {mian,
+         {},
+         cmd(QStringLiteral("Change Default Printer"), Action::NextPrinter, 0, Flag::Rvw,
+             Refusal::Permission, QKeySequence(Qt::Key_F6))},
         {mian, {}, cmd(QStringLiteral("Exit"), Action::Exit), true},
 
         {patient, {}, cmd(QStringLiteral("Receiption/Registration"), Reception, 2)},
@@ -100,9 +116,14 @@ QList<MenuEntry> menuTable()
         {staff, {}, cmd(QStringLiteral("Staff basics"), StaffBasics, 9, Flag::RA)},
         {staff, {}, cmd(QStringLiteral("Staff Registration"), StaffRegistration, 9)},
         {staff, {}, cmd(QStringLiteral("Staff Salary"), StaffSalary, 9, Flag::RB), true},
-        {staff, {}, cmd(QStringLiteral("Advance Payments"), AdvancePayments, 9, Flag::RC, Refusal::Restriction)},
+        {staff,
+         {},
+         cmd(QStringLiteral("Advance Payments"), AdvancePayments, 9, Flag::RC,
+             Refusal::Restriction)},
         {staff, {}, cmd(QStringLiteral("Generate Salary"), GenerateSalary, 9, Flag::RD)},
-        {staff, {}, cmd(QStringLiteral("Salary Payments/Adjustments"), SalaryPayments, 9, Flag::RE)},
+        {staff,
+         {},
+         cmd(QStringLiteral("Salary Payments/Adjustments"), SalaryPayments, 9, Flag::RE)},
         {staff, {}, security},
         {staff, {}, cmd(QStringLiteral("Salary Reports"), SalaryReports, 9, Flag::RH)},
         {staff, attendance, cmd(QStringLiteral("Manage Holidays"), Holidays, 9, Flag::RF), true},
@@ -113,10 +134,15 @@ QList<MenuEntry> menuTable()
         {accounts, {}, cmd(QStringLiteral("General Voucher"), GeneralVoucher, 1)},
         {accounts, {}, cmd(QStringLiteral("Sub Accounts"), SubAccounts, 1)},
         {accounts, {}, cmd(QStringLiteral("Manage General Charges"), GeneralCharges, 1)},
-        {accounts, {}, cmd(QStringLiteral("Expenses"), Expenses, 1, Flag::Rvw, Refusal::Restriction), true},
+        {accounts,
+         {},
+         cmd(QStringLiteral("Expenses"), Expenses, 1, Flag::Rvw, Refusal::Restriction),
+         true},
         {accounts, {}, cmd(QStringLiteral("Supplier Ledger"), SupplierLedger, 7, Flag::RL)},
         {accounts, {}, cmd(QStringLiteral("Supplier Balances"), SupplierBalances, 7, Flag::RL)},
-        {accounts, {}, cmd(QStringLiteral("Bank Accounts"), BankLedger, 1, Flag::Rvw, Refusal::Restriction)},
+        {accounts,
+         {},
+         cmd(QStringLiteral("Bank Accounts"), BankLedger, 1, Flag::Rvw, Refusal::Restriction)},
         {accounts, {}, cmd(QStringLiteral("Cash Transactions"), CashTransactions, 1)},
         {accounts, {}, cmd(QStringLiteral("Trial Balance"), TrialBalance, 1, Flag::RRPt), true},
         {accounts, {}, cmd(QStringLiteral("Income Statement"), IncomeStatement, 1, Flag::RRPt)},
@@ -129,22 +155,32 @@ QList<MenuEntry> menuTable()
         {lab, {}, cmd(QStringLiteral("Test Reporting"), TestReporting, 5, Flag::RRPt)},
         {lab, {}, cmd(QStringLiteral("Lab Collection Point "), LabCollection, 6), true},
         {lab, {}, cmd(QStringLiteral("Stock Consumption"), StockConsumption, 12, Flag::RD)},
-        {lab, {}, cmd(QStringLiteral("Stock Consumption View"), StockConsumptionView, 12, Flag::RD)},
-        {lab, {}, onPage(cmd(QStringLiteral("Ultra Sound"), LabExtra, 5), QStringLiteral("Ultra Sound")), true},
+        {lab,
+         {},
+         cmd(QStringLiteral("Stock Consumption View"), StockConsumptionView, 12, Flag::RD)},
+        {lab,
+         {},
+         onPage(cmd(QStringLiteral("Ultra Sound"), LabExtra, 5), QStringLiteral("Ultra Sound")),
+         true},
         {lab, {}, onPage(cmd(QStringLiteral("X-Ray"), LabExtra, 5), QStringLiteral("X-Ray"))},
         {lab, {}, onPage(cmd(QStringLiteral("ECG"), LabExtra, 5), QStringLiteral("ECG"))},
         {lab, {}, onPage(cmd(QStringLiteral("CT Scan"), LabExtra, 5), QStringLiteral("CT Scan"))},
         {lab, {}, onPage(cmd(QStringLiteral("MRI"), LabExtra, 5), QStringLiteral("MRI"))},
-        {lab, {}, onPage(cmd(QStringLiteral("Test Images"), LabExtra, 5), QStringLiteral("Test Images"))},
+        {lab,
+         {},
+         onPage(cmd(QStringLiteral("Test Images"), LabExtra, 5), QStringLiteral("Test Images"))},
         {lab, {}, cmd(QStringLiteral("Chart Based Reports"), ChartReports, 5, Flag::RRPt), true},
 
         {pharmacy, {}, cmd(QStringLiteral("Add particulars"), Items, 7, Flag::RA)},
+        {pharmacy, {}, cmd(QStringLiteral("Generics"), Generics, 7, Flag::RA)},
         {pharmacy, {}, cmd(QStringLiteral("Stock Card"), StockCard, 7, Flag::RSav)},
         {pharmacy, {}, cmd(QStringLiteral("Stock Issued Card"), IssuedStockCard, 7, Flag::RF)},
-        {pharmacy, purchase, cmd(QStringLiteral("Purchase Invoice"), PurchaseInvoice, 7, Flag::RSav), true},
+        {pharmacy, purchase,
+         cmd(QStringLiteral("Purchase Invoice"), PurchaseInvoice, 7, Flag::RSav), true},
         {pharmacy, purchase, cmd(QStringLiteral("Purchase View"), PurchaseView, 7, Flag::RRPt)},
         {pharmacy, purchase, cmd(QStringLiteral("Purchase Return"), PurchaseReturn, 7, Flag::RB)},
-        {pharmacy, purchase, cmd(QStringLiteral("Purchase Return View"), PurchaseReturnView, 7, Flag::RB)},
+        {pharmacy, purchase,
+         cmd(QStringLiteral("Purchase Return View"), PurchaseReturnView, 7, Flag::RB)},
         {pharmacy, issue, cmd(QStringLiteral("Stock Issue to Points"), StockIssue, 7, Flag::RC)},
         {pharmacy, issue, cmd(QStringLiteral("Stock Issue View"), StockIssueView, 7, Flag::RC)},
         {pharmacy, issue, cmd(QStringLiteral("Issue Return"), IssueReturn, 7, Flag::RJ)},
@@ -171,7 +207,9 @@ QList<MenuEntry> menuTable()
         {database, {}, cmd(QStringLiteral("Posting Records"), Action::Posting), true},
 
         {help, {}, cmd(QStringLiteral("Web Site"), Action::WebSite)},
-        {help, {}, cmd(QStringLiteral("Download Update Exe Files"), Action::Download, 12, Flag::RG)},
+        {help,
+         {},
+         cmd(QStringLiteral("Download Update Exe Files"), Action::Download, 12, Flag::RG)},
         {help, {}, cmd(QStringLiteral("About Us"), Action::About), true},
     };
 }
@@ -212,18 +250,22 @@ QList<ToolEntry> pharmacyDropDown()
     return {
         {QStringLiteral("S1"), cmd(QStringLiteral("Add Particular"), Items, 7, Flag::RA)},
         {QStringLiteral("S2"), cmd(QStringLiteral("Main Stock Card"), StockCard, 7, Flag::RSav)},
-        {QStringLiteral("S21"), cmd(QStringLiteral("Issue Point Stock Card"), IssuedStockCard, 7, Flag::RE)},
+        {QStringLiteral("S21"),
+         cmd(QStringLiteral("Issue Point Stock Card"), IssuedStockCard, 7, Flag::RE)},
         {QStringLiteral("S3"), cmd(QStringLiteral("Purchase "), PurchaseInvoice, 7, Flag::RSav)},
         {QStringLiteral("S31"), cmd(QStringLiteral("Purch. View"), PurchaseView, 7, Flag::RRPt)},
         {QStringLiteral("S4"), cmd(QStringLiteral("Purchase Return"), PurchaseReturn, 7, Flag::RB)},
-        {QStringLiteral("S41"), cmd(QStringLiteral("Purch. Ret View"), PurchaseReturnView, 7, Flag::RB)},
+        {QStringLiteral("S41"),
+         cmd(QStringLiteral("Purch. Ret View"), PurchaseReturnView, 7, Flag::RB)},
         {QStringLiteral("S5"), cmd(QStringLiteral("Stock Issue"), StockIssue, 7, Flag::RC)},
-        {QStringLiteral("S51"), cmd(QStringLiteral("Stock Issue View"), StockIssueView, 7, Flag::RC)},
+        {QStringLiteral("S51"),
+         cmd(QStringLiteral("Stock Issue View"), StockIssueView, 7, Flag::RC)},
         {QStringLiteral("S6"), cmd(QStringLiteral("Sale Invoice"), SaleInvoice, 7, Flag::RE)},
         {QStringLiteral("S61"), cmd(QStringLiteral("Invoice View"), InvoiceView, 7, Flag::RE)},
         {QStringLiteral("S62"), cmd(QStringLiteral("Sale Return"), SaleReturn, 7, Flag::RE)},
         {QStringLiteral("S7"), cmd(QStringLiteral("Issue Return"), IssueReturn, 7, Flag::RJ)},
-        {QStringLiteral("S71"), cmd(QStringLiteral("Issue Return View"), IssueReturnView, 7, Flag::RJ)},
+        {QStringLiteral("S71"),
+         cmd(QStringLiteral("Issue Return View"), IssueReturnView, 7, Flag::RJ)},
         {QStringLiteral("S9"), demand},
     };
 }
@@ -252,22 +294,39 @@ bool toolbarPositionVisible(int position, const RightsTable& r)
 {
     auto view = [&r](int s) { return r.has(s, Flag::Rvw); };
     switch (position) {
-    case 3: return view(2);
-    case 4: return view(3);
-    case 5: return view(4);
-    case 6: return r.has(5, Flag::RC);
-    case 7: return view(2);
-    case 8: return view(2) || view(3) || view(4) || view(5) || view(6) || view(7);
-    case 9: return view(9);
-    case 10: return view(1);
-    case 11: return view(2);
-    case 12: return view(9) || view(10) || view(11);
-    case 13: return view(11);
-    case 14: return view(1);
-    case 15: case 18: return false;
-    case 16: return view(12);
-    case 17: return view(12);
-    default: return true; // "Main", the separator after it, and "Close"
+    case 3:
+        return view(2);
+    case 4:
+        return view(3);
+    case 5:
+        return view(4);
+    case 6:
+        return r.has(5, Flag::RC);
+    case 7:
+        return view(2);
+    case 8:
+        return view(2) || view(3) || view(4) || view(5) || view(6) || view(7);
+    case 9:
+        return view(9);
+    case 10:
+        return view(1);
+    case 11:
+        return view(2);
+    case 12:
+        return view(9) || view(10) || view(11);
+    case 13:
+        return view(11);
+    case 14:
+        return view(1);
+    case 15:
+    case 18:
+        return false;
+    case 16:
+        return view(12);
+    case 17:
+        return view(12);
+    default:
+        return true; // "Main", the separator after it, and "Close"
     }
 }
 
