@@ -417,9 +417,28 @@ void AdmissionDesk::rebuildBedCharges(const QString& prNo)
         {prNo, Account::BedCharges});
     if (existing.isValid() && !existing.toString().isEmpty())
         m_key1 = existing.toString();
-    m_db.exec(QStringLiteral("delete from PAccount where PRNO = ? and LOC = ? and ACTNo <> ?"),
-              {prNo, Loc::AdmissionCharges, Account::Cash});
+    // The rows are rewritten in place, one per stay, so that they keep their serials: the
+    // final accounts name them in RSNO and a second run must post the same rows.
     const Dialect& d = m_db.dialect();
+    const QString stayOfRow = QStringLiteral("a.PRNO = PAccount.PRNO and ") +
+                              d.toText(QStringLiteral("a.SNO")) + QStringLiteral(" = ") +
+                              d.toText(QStringLiteral("PAccount.Code"));
+    m_db.exec(QStringLiteral("delete from PAccount where PRNO = ? and LOC = ? and ACTNo <> ? and "
+                             "(ACTNo <> ? or not exists (select 1 from Admissions a where ") +
+                  stayOfRow + QStringLiteral("))"),
+              {prNo, Loc::AdmissionCharges, Account::Cash, Account::BedCharges});
+    const auto fromStay = [&](const QString& expr) {
+        return QStringLiteral("(select ") + expr + QStringLiteral(" from Admissions a where ") +
+               stayOfRow + QLatin1Char(')');
+    };
+    m_db.exec(
+        QStringLiteral("update PAccount set RefNo = ") + fromStay(QStringLiteral("a.BedID")) +
+            QStringLiteral(", Dat = ") + fromStay(QStringLiteral("a.FDate")) +
+            QStringLiteral(", Amount = ") + fromStay(d.round(QStringLiteral("a.Dys * a.Rate"), 2)) +
+            QStringLiteral(", Disc = ") + fromStay(d.round(QStringLiteral("a.Dys * a.Disc"), 2)) +
+            QStringLiteral(", AmountIn = ") + fromStay(QStringLiteral("a.TAmount")) +
+            QStringLiteral(" where PRNO = ? and LOC = ? and ACTNo = ?"),
+        {prNo, Loc::AdmissionCharges, Account::BedCharges});
     m_db.exec(QStringLiteral("insert into PAccount (LOC, RefNo, PRNO, Dat, ACTNo, Details, Code, "
                              "EID, Amount, Disc, AmountIn, AmtRec, CompN, UID, SnId, RNDT) "
                              "select ?, a.BedID, a.PRNO, a.FDate, ?, 'Bed Charges', ") +
@@ -427,9 +446,11 @@ void AdmissionDesk::rebuildBedCharges(const QString& prNo)
                   d.round(QStringLiteral("a.Dys * a.Rate"), 2) + QStringLiteral(", ") +
                   d.round(QStringLiteral("a.Dys * a.Disc"), 2) +
                   QStringLiteral(", a.TAmount, 0, ?, ?, ?, ? from Admissions a join PHistory h "
-                                 "on h.PRNO = a.PRNO where a.PRNO = ? order by a.SNO"),
+                                 "on h.PRNO = a.PRNO where a.PRNO = ? and not exists (select 1 "
+                                 "from PAccount where LOC = ? and ACTNo = ? and ") +
+                  stayOfRow + QStringLiteral(") order by a.SNO"),
               {Loc::AdmissionCharges, Account::BedCharges, workstation(), m_session.CurrentUserId,
-               admissionSession(), m_key1, prNo});
+               admissionSession(), m_key1, prNo, Loc::AdmissionCharges, Account::BedCharges});
 }
 
 void AdmissionDesk::rewriteBedCharges()
