@@ -1,6 +1,8 @@
 #include "AccountSessions.h"
 #include "AdmissionDesk.h"
+#include "AdmissionScreen.h"
 #include "Ledger.h"
+#include "Prompt.h"
 #include "ReceptionFixture.h"
 #include "ReceptionPrint.h"
 #include "RegistrationDesk.h"
@@ -9,9 +11,15 @@
 #include "TestDatabase.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <atomic>
 #include <latch>
@@ -86,6 +94,7 @@ private slots:
     void chargeRefusals();
     void failedRecoveryWritesNothing();
     void printouts();
+    void screen();
 
 private:
     Database& db() { return m_tdb->db(); }
@@ -760,6 +769,61 @@ void TestAdmission::printouts()
         QDir().mkpath(dir);
         SaveReportPdf(pages, dir + QStringLiteral("/admission-statement-") +
                                  engineName(m_tdb->engine()) + QStringLiteral(".pdf"));
+    }
+}
+
+// The screen admits through the desk, shows the lamp and the stays, and refuses a taken bed.
+// With WARDEX_SCREENSHOTS set it is also saved there as a picture with an admitted patient.
+void TestAdmission::screen()
+{
+    ScriptedPrompt prompt;
+    Prompt::install(&prompt);
+    struct Restore {
+        ~Restore() { Prompt::install(nullptr); }
+    } restore;
+    AdmissionScreen s(db(), m_tdb->session());
+    auto field = [&](const char* name) { return s.findChild<QWidget*>(QLatin1String(name)); };
+    QCOMPARE(s.statusText(), QStringLiteral("Not Admitted"));
+    QCOMPARE(static_cast<QLabel*>(field("statusLamp"))->text(), QStringLiteral("Not Admitted"));
+    QVERIFY(!field("print")->isEnabled()); // nothing saved yet
+    static_cast<QLineEdit*>(field("name"))->setText(QStringLiteral("Shahida Parveen"));
+    static_cast<QLineEdit*>(field("age"))->setText(QStringLiteral("52"));
+    static_cast<QLineEdit*>(field("contact"))->setText(QStringLiteral("0333-4455667"));
+    static_cast<QLineEdit*>(field("address"))->setText(QStringLiteral("Mohalla Islampura, Kasur"));
+    auto* ward = static_cast<QComboBox*>(field("ward"));
+    QCOMPARE(ward->count(), 2);
+    ward->setCurrentIndex(1); // the private ward
+    QCOMPARE(static_cast<QLineEdit*>(field("dailyCharges"))->text(), QStringLiteral("3000"));
+    // Another desk takes the bed first.
+    AdmissionDesk other(db(), m_tdb->session());
+    admit(other, kBed3, QDate::currentDate(), QStringLiteral("Other Desk"));
+    s.save();
+    QCOMPARE(prompt.shown.last().text,
+             QStringLiteral("This bed is already occupied. Select another bed please."));
+    QCOMPARE(ward->count(), 1); // the lists were filled again
+    s.save();
+    QCOMPARE(prompt.shown.last().text, QStringLiteral("Record Saved."));
+    QCOMPARE(s.statusText(), QStringLiteral("Admitted"));
+    QVERIFY(field("print")->isEnabled());
+    QCOMPARE(static_cast<QTableView*>(field("stays"))->model()->rowCount(), 1);
+    QVERIFY(s.desk().addCharge(1, 0, 0) == std::nullopt);
+    QVERIFY(s.desk().saveRecovery(1500, 0) == std::nullopt);
+    QVERIFY(s.LoadRecord(s.desk().shownSerial()));
+    QCOMPARE(static_cast<QComboBox*>(field("bed"))->currentText(), QStringLiteral("1     Bed 1"));
+    QVERIFY(!field("changeRoom")->isEnabled()); // the bed of the last stay is chosen
+
+    const QString dir = qEnvironmentVariable("WARDEX_SCREENSHOTS");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        s.resize(1280, 860);
+        s.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s));
+        const QString engine = engineName(m_tdb->engine());
+        s.grab().save(dir + QStringLiteral("/patient-admission-") + engine +
+                      QStringLiteral(".png"));
+        s.findChild<QTabWidget*>()->setCurrentIndex(3);
+        s.grab().save(dir + QStringLiteral("/patient-admission-accounts-") + engine +
+                      QStringLiteral(".png"));
     }
 }
 
