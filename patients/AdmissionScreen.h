@@ -48,6 +48,8 @@ public:
 
     AdmissionDesk& desk() { return m_desk; }
     QString statusText() const;
+    // The number typed in a box, 0 when none.
+    static double amountIn(const QLineEdit* e);
 
 private:
     void build();
