@@ -1,5 +1,7 @@
 #include "PatientRecordsScreens.h"
 
+#include "AdmissionScreen.h"
+
 #include "Format.h"
 #include "GridModel.h"
 #include "PatientSearch.h"
@@ -357,6 +359,8 @@ void registerReceptionScreens(ScreenRegistry& screens)
 {
     screens.add(ScreenId::Reception,
                 [](Database& db, Session& s) -> QWidget* { return new RegistrationScreen(db, s); });
+    screens.add(ScreenId::Admission,
+                [](Database& db, Session& s) -> QWidget* { return new AdmissionScreen(db, s); });
     screens.add(ScreenId::PatientHistory, [](Database& db, Session& s) -> QWidget* {
         return new PatientHistoryScreen(db, s);
     });

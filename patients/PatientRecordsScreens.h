@@ -54,7 +54,8 @@ private:
     QLabel *m_amount, *m_disc, *m_net;
 };
 
-// The reception's screens: Reception, PatientHistory, PatientAccounts.
+// The reception's and admission's screens: Reception, Admission, PatientHistory,
+// PatientAccounts.
 void registerReceptionScreens(ScreenRegistry& screens);
 
 } // namespace wdx

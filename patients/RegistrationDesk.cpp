@@ -16,24 +16,6 @@ namespace wdx {
 
 namespace {
 
-QString orDots(const QString& text)
-{
-    const QString t = text.trimmed();
-    return t.isEmpty() ? QStringLiteral("..") : t;
-}
-
-QString orZeros(const QString& text)
-{
-    const QString t = text.trimmed();
-    return t.isEmpty() ? QStringLiteral("000") : t;
-}
-
-QString textOf(const QSqlQuery& q, const char* column)
-{
-    const QVariant v = q.value(QString::fromLatin1(column));
-    return v.isNull() ? QString() : v.toString();
-}
-
 Problem noRight()
 {
     return Problem::critical(QStringLiteral("Permission not granted."),
@@ -249,18 +231,11 @@ bool RegistrationDesk::loadPatient(qint64 pid, RegistrationFields& fields)
 {
     fields = ClearAll();
     fields.PID = QString::number(pid);
-    QSqlQuery q = m_db.exec(QStringLiteral("select * from Patients where PID = ?"), {pid});
-    if (!q.next()) {
+    if (!readPatient(m_db, pid, fields)) {
         LoadAccount(0);
         return false;
     }
     m_patientId = pid;
-    fields.name = textOf(q, "PName");
-    fields.gender = textOf(q, "Gender");
-    fields.bloodGroup = textOf(q, "BloodGroup");
-    fields.contact = textOf(q, "PContactNo");
-    fields.address = textOf(q, "Address");
-    fields.remarks = textOf(q, "Remarks");
     LoadAccount(0);
     return true;
 }
@@ -280,31 +255,7 @@ bool RegistrationDesk::LoadRecord(qint64 sno, RegistrationFields& f)
     m_opdEmerg = q.value(QStringLiteral("OPDEmerg")).toInt();
     m_patientId = q.value(QStringLiteral("PID")).toLongLong();
     m_shownSerial = sno;
-    f = RegistrationFields{};
-    f.PID = QString::number(m_patientId);
-    f.PRNO = textOf(q, "PRNO");
-    f.date = rgDate;
-    f.time = textOf(q, "RTime");
-    f.name = textOf(q, "PName");
-    f.gender = textOf(q, "Gender");
-    f.age = textOf(q, "Age");
-    f.weight = textOf(q, "PWeight");
-    f.contact = textOf(q, "PContactNo");
-    f.bloodGroup = textOf(q, "BloodGroup");
-    f.remarks = textOf(q, "Remarks");
-    f.address = textOf(q, "Address");
-    f.attName = textOf(q, "AttendantName");
-    f.attAge = textOf(q, "AttAge");
-    f.attGender = textOf(q, "AttGender");
-    f.attContact = textOf(q, "AttContactNo");
-    f.attRelation = textOf(q, "AttRelation");
-    f.depId = q.value(QStringLiteral("DepID")).toInt();
-    f.eid = q.value(QStringLiteral("EID")).toInt();
-    f.refBy = textOf(q, "Refby");
-    f.bp = textOf(q, "BP");
-    f.history = textOf(q, "History");
-    f.tests = textOf(q, "Tests");
-    f.medicine = textOf(q, "Medicine");
+    f = registrationFieldsOf(q);
     // Done reading: an open read would pin this connection to an older snapshot, from which
     // SQLite refuses to write once another workstation has written.
     q.finish();
@@ -323,21 +274,9 @@ std::optional<Problem> RegistrationDesk::check(RegistrationFields& f) const
             QString::number(NextNumber(m_db, QStringLiteral("Patients"), QStringLiteral("PID")));
     if (f.PRNO.trimmed().isEmpty())
         f.PRNO = m_prNo;
-    if (f.name.trimmed().isEmpty())
-        return Problem::warning(QStringLiteral("Enter Patient Name Please."),
-                                QStringLiteral("Name"), QStringLiteral("name"));
-    for (QString* t : {&f.age, &f.weight, &f.address, &f.remarks, &f.attName, &f.attAge,
-                       &f.attRelation, &f.refBy, &f.bp})
-        *t = orDots(*t);
-    f.contact = orZeros(f.contact);
-    f.attContact = orZeros(f.attContact);
-    if (f.depId <= 0)
-        return Problem::warning(QStringLiteral("Select a department please."),
-                                QStringLiteral("Department"), QStringLiteral("department"));
-    if (f.eid <= 0)
-        return Problem::warning(QStringLiteral("Select a consultant please."),
-                                QStringLiteral("Consulantt"), QStringLiteral("consultant"));
-    return std::nullopt;
+    if (auto p = checkPatientName(f))
+        return p;
+    return completeParticulars(f);
 }
 
 std::optional<Problem> RegistrationDesk::saveRefusal() const
@@ -352,60 +291,6 @@ std::optional<Problem> RegistrationDesk::saveRefusal() const
     if (!m_isNew && m_isOld)
         return oldRecord();
     return std::nullopt;
-}
-
-qint64 RegistrationDesk::writePatient(const RegistrationFields& f, const QString& blood)
-{
-    const QVariantList values{
-        f.name.trimmed(),   f.gender.trimmed(), f.address.trimmed(), f.contact.trimmed(), blood,
-        f.remarks.trimmed()};
-    // Only a patient who was loaded (or whose registration is shown) is updated; anyone else is
-    // a new person, whatever number the form proposed.
-    if (m_patientId > 0 && RecordExists(m_db, QStringLiteral("Patients"), QStringLiteral("PID"),
-                                        QStringLiteral("PID = ?"), {m_patientId})) {
-        QVariantList p = values;
-        p.append(m_patientId);
-        m_db.exec(QStringLiteral("update Patients set PName = ?, Gender = ?, Address = ?, "
-                                 "PContactNo = ?, BloodGroup = ?, Remarks = ? where PID = ?"),
-                  p);
-        return m_patientId;
-    }
-    QVariantList p{f.date};
-    p += values;
-    return m_db.insertReturning(QStringLiteral("insert into Patients (RDate, PName, Gender, "
-                                               "Address, PContactNo, BloodGroup, Remarks) values "
-                                               "(?, ?, ?, ?, ?, ?, ?) returning PID"),
-                                p);
-}
-
-qint64 RegistrationDesk::insertVisit(const RegistrationFields& f)
-{
-    // The serial counts the registrations of the screen's month; the PR number's prefix is
-    // today's month. A registration dated in an earlier month can therefore form a number that
-    // this month already used: the unique key refuses it and the serial moves on until the
-    // number is free. A clash with another workstation saving at the same moment is resolved
-    // the same way.
-    const QString mont = monthText(f.date);
-    const QDate today = QDate::currentDate();
-    int serial = nextSerial(f.date);
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        const QString prNo = prNumber(today, serial);
-        try {
-            Transaction sp(m_db);
-            const qint64 sno = m_db.insertReturning(
-                QStringLiteral("insert into PHistory (Mont, MSNO, PRNO, RgDate, RTime, OPDEmerg, "
-                               "PID, Admitted) values (?, ?, ?, ?, ?, 0, ?, 0) returning SNO"),
-                {mont, serial, prNo, f.date, f.time, m_patientId});
-            sp.commit();
-            m_prNo = prNo;
-            return sno;
-        } catch (const DbError& e) {
-            if (!e.isUniqueViolation())
-                throw;
-            serial = std::max(serial + 1, nextSerial(f.date));
-        }
-    }
-    throw DbError(QStringLiteral("No free PR number could be found."));
 }
 
 void RegistrationDesk::postFeeLines(const RegistrationFields& f, qint64 visitSno)
@@ -483,28 +368,23 @@ std::optional<Problem> RegistrationDesk::save(RegistrationFields& f)
         return p;
     if (auto p = saveRefusal())
         return p;
-    const QString blood =
-        f.bloodGroup.trimmed().isEmpty() ? QStringLiteral(" ") : f.bloodGroup.trimmed();
     // Everything the save changes is kept here and published only after the commit, so a
     // failed save leaves the screen as it was.
     const qint64 patientBefore = m_patientId;
     const QString prBefore = m_prNo;
     try {
         Transaction tx(m_db);
-        m_patientId = writePatient(f, blood);
+        m_patientId = writePatient(m_db, m_patientId, f);
         qint64 sno = m_shownSerial;
         if (m_isNew) {
             // A fresh key for the ledger rows of this registration.
             m_key = NewRandomKey(m_db, 20, QStringLiteral("AccTransactions"),
                                  QStringLiteral("PAccount"));
-            sno = insertVisit(f);
+            const NewRegistration added = insertRegistration(m_db, f, m_patientId, 0);
+            sno = added.sno;
+            m_prNo = added.prNo;
         }
-        m_db.exec(QStringLiteral("update PHistory set PID = ?, Refby = ?, EID = ?, DepID = ?, "
-                                 "BP = ?, PWeight = ?, Age = ?, Remarks = ?, AttendantName = ?, "
-                                 "AttRelation = ?, AttGender = ?, AttAge = ?, AttContactNo = ?, "
-                                 "Admitted = 0 where SNO = ?"),
-                  {m_patientId, f.refBy, f.eid, f.depId, f.bp, f.weight, f.age, f.remarks.trimmed(),
-                   f.attName, f.attRelation, f.attGender, f.attAge, f.attContact, sno});
+        writeVisit(m_db, sno, m_patientId, f, 0);
         postFeeLines(f, sno);
         tx.commit();
         m_shownSerial = sno;
@@ -517,7 +397,7 @@ std::optional<Problem> RegistrationDesk::save(RegistrationFields& f)
     m_loaded = true;
     f.PID = QString::number(m_patientId);
     f.PRNO = m_prNo;
-    f.bloodGroup = blood;
+    f.bloodGroup = storedBloodGroup(f);
     refreshLast();
     return std::nullopt;
 }
@@ -572,12 +452,7 @@ std::optional<Problem> RegistrationDesk::deleteShown()
 
 QList<DepartmentChoice> RegistrationDesk::departments() const
 {
-    QList<DepartmentChoice> list;
-    QSqlQuery q =
-        m_db.exec(QStringLiteral("select DepID, DepName from Departments order by DepID"));
-    while (q.next())
-        list.append({q.value(0).toInt(), q.value(1).toString()});
-    return list;
+    return departmentChoices(m_db);
 }
 
 QList<Consultant> RegistrationDesk::consultants(int depId) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Registrations.h"
 #include "StaffService.h"
 
 #include "Problem.h"
@@ -28,41 +29,6 @@ struct FeeLine {
     double Net = 0.0;
     int AccTID = 0;
     int SnID = 0;
-};
-
-// What the fields of the "Registration Form" hold.
-struct RegistrationFields {
-    QString PID; // "Patient ID:" as shown
-    QString PRNO;
-    QDate date;
-    QString time;
-    QString name;
-    QString gender = QStringLiteral("Male");
-    QString age;
-    QString weight;
-    QString contact;
-    QString bloodGroup = QStringLiteral(" ");
-    QString remarks;
-    QString address;
-    QString attName;
-    QString attAge;
-    QString attGender = QStringLiteral("Male");
-    QString attContact;
-    QString attRelation;
-    int depId = 0;
-    int eid = 0;
-    QString refBy;
-    QString bp;
-    // Shown read-only: the consultant's texts of the visit.
-    QString history;
-    QString tests;
-    QString medicine;
-};
-
-// A department the reception desk offers (its consultants come from the staff module).
-struct DepartmentChoice {
-    int DepID = 0;
-    QString DepName;
 };
 
 // The registration being edited on one workstation: its state, its scratch fee lines and the
@@ -145,8 +111,6 @@ public:
 private:
     void refreshLast();
     int readSession();
-    qint64 writePatient(const RegistrationFields& f, const QString& blood);
-    qint64 insertVisit(const RegistrationFields& f);
     void postFeeLines(const RegistrationFields& f, qint64 visitSno);
 
     Database& m_db;

@@ -4,6 +4,7 @@
 #include "PatientSearchScreen.h"
 #include "Prompt.h"
 #include "ReceptionPrint.h"
+#include "RegistrationForm.h"
 #include "ReportOutput.h"
 #include "Routines.h"
 #include "Session.h"
@@ -32,34 +33,6 @@
 namespace wdx {
 
 namespace {
-
-const QStringList kBloodGroups = {
-    QStringLiteral(" "),      QStringLiteral("A+ive"), QStringLiteral("A-ive"),
-    QStringLiteral("B+ive"),  QStringLiteral("B-ive"), QStringLiteral("AB+ive"),
-    QStringLiteral("AB-ive"), QStringLiteral("O+ive"), QStringLiteral("O-ive")};
-
-QLineEdit* edit(const char* name)
-{
-    auto* e = new QLineEdit;
-    e->setObjectName(QLatin1String(name));
-    return e;
-}
-
-QComboBox* list(const char* name, const QStringList& items = {})
-{
-    auto* c = new QComboBox;
-    c->setObjectName(QLatin1String(name));
-    c->setEditable(false); // typing is ignored
-    c->addItems(items);
-    return c;
-}
-
-QLabel* caption(const QString& text)
-{
-    auto* l = new QLabel(text);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return l;
-}
 
 // The discount column takes digits only.
 class DiscountDelegate : public QStyledItemDelegate {
@@ -104,100 +77,20 @@ RegistrationScreen::RegistrationScreen(Database& db, Session& session, QWidget* 
 
 void RegistrationScreen::build()
 {
-    auto* heading = new QLabel(QStringLiteral("RECEIPTION SECTION"));
-    heading->setAlignment(Qt::AlignCenter);
-    QFont hf = heading->font();
-    hf.setPointSizeF(hf.pointSizeF() * 1.6);
-    hf.setBold(true);
-    heading->setFont(hf);
-    heading->setStyleSheet(QStringLiteral("QLabel { color: #1d3f6e; padding: 4px; }"));
-
-    m_pid = edit("patientId");
-    ApplyKeyFilter(m_pid, KeyFilter::Digits);
-    m_pid->installEventFilter(this);
-    m_prNo = edit("prNumber");
-    m_prNo->setReadOnly(true);
-    m_date = new QDateEdit;
-    m_date->setObjectName(QStringLiteral("date"));
-    m_date->setDisplayFormat(QStringLiteral("dd-MMM-yyyy"));
-    m_date->setCalendarPopup(true);
-    m_time = edit("time");
-    m_name = edit("name");
-    m_gender = list("gender", {QStringLiteral("Male"), QStringLiteral("Female")});
-    m_age = edit("age");
-    m_weight = edit("weight");
-    m_contact = edit("contact");
-    m_blood = list("bloodGroup", kBloodGroups);
-    m_remarks = edit("remarks");
-    m_address = edit("address");
-    m_attName = edit("attName");
-    m_attAge = edit("attAge");
-    m_attGender = list("attGender", {QStringLiteral("Male"), QStringLiteral("Female")});
-    m_attContact = edit("attContact");
-    m_attRelation = edit("attRelation");
-    m_department = list("department");
-    m_consultant = list("consultant");
-    m_refBy = edit("refBy");
-    m_bp = edit("bp");
-    m_newSearch = new QPushButton(QStringLiteral("..."));
+    auto* heading = sectionHeading(QStringLiteral("RECEIPTION SECTION"));
+    m_pid = m_form.pid;
+    m_prNo = m_form.prNo;
+    m_date = m_form.date;
+    m_time = m_form.time;
+    m_name = m_form.name;
+    m_department = m_form.department;
+    m_consultant = m_form.consultant;
+    m_newSearch = m_form.pidSearch;
     m_newSearch->setToolTip(QStringLiteral("Search for New Entry"));
-    m_newSearch->setMaximumWidth(32);
-
-    auto* patient = new QGroupBox;
-    auto* g = new QGridLayout(patient);
-    int r = 0;
-    g->addWidget(caption(QStringLiteral("Patient ID:")), r, 0);
-    auto* pidRow = new QHBoxLayout;
-    pidRow->addWidget(m_pid);
-    pidRow->addWidget(m_newSearch);
-    g->addLayout(pidRow, r, 1);
-    g->addWidget(caption(QStringLiteral("PR Number:")), r, 2);
-    g->addWidget(m_prNo, r++, 3);
-    g->addWidget(caption(QStringLiteral("Date:")), r, 0);
-    g->addWidget(m_date, r, 1);
-    g->addWidget(caption(QStringLiteral("Time:")), r, 2);
-    g->addWidget(m_time, r++, 3);
-    g->addWidget(caption(QStringLiteral("Name:")), r, 0);
-    g->addWidget(m_name, r, 1, 1, 3);
-    ++r;
-    g->addWidget(caption(QStringLiteral("Gender:")), r, 0);
-    g->addWidget(m_gender, r, 1);
-    g->addWidget(caption(QStringLiteral("Age:")), r, 2);
-    g->addWidget(m_age, r++, 3);
-    g->addWidget(caption(QStringLiteral("Weight:")), r, 0);
-    g->addWidget(m_weight, r, 1);
-    g->addWidget(caption(QStringLiteral("Contact #:")), r, 2);
-    g->addWidget(m_contact, r++, 3);
-    g->addWidget(caption(QStringLiteral("Blood Group:")), r, 0);
-    g->addWidget(m_blood, r, 1);
-    g->addWidget(caption(QStringLiteral("Remarks:")), r, 2);
-    g->addWidget(m_remarks, r++, 3);
-    g->addWidget(caption(QStringLiteral("Address:")), r, 0);
-    g->addWidget(m_address, r, 1, 1, 3);
-
-    auto* attendant = new QGroupBox(QStringLiteral("Attendant Info"));
-    auto* a = new QGridLayout(attendant);
-    a->addWidget(caption(QStringLiteral("Att: Name:")), 0, 0);
-    a->addWidget(m_attName, 0, 1, 1, 3);
-    a->addWidget(caption(QStringLiteral("Age:")), 1, 0);
-    a->addWidget(m_attAge, 1, 1);
-    a->addWidget(caption(QStringLiteral("Gender:")), 1, 2);
-    a->addWidget(m_attGender, 1, 3);
-    a->addWidget(caption(QStringLiteral("Contact #:")), 2, 0);
-    a->addWidget(m_attContact, 2, 1);
-    a->addWidget(caption(QStringLiteral("Relation:")), 2, 2);
-    a->addWidget(m_attRelation, 2, 3);
-
-    auto* consultant = new QGroupBox(QStringLiteral("Consultant"));
-    auto* c = new QGridLayout(consultant);
-    c->addWidget(caption(QStringLiteral("Department:")), 0, 0);
-    c->addWidget(m_department, 0, 1, 1, 3);
-    c->addWidget(caption(QStringLiteral("Consultant:")), 1, 0);
-    c->addWidget(m_consultant, 1, 1, 1, 3);
-    c->addWidget(caption(QStringLiteral("Refered by:")), 2, 0);
-    c->addWidget(m_refBy, 2, 1);
-    c->addWidget(caption(QStringLiteral("B. P.")), 2, 2);
-    c->addWidget(m_bp, 2, 3);
+    m_pid->installEventFilter(this);
+    auto* patient = m_form.patient;
+    auto* attendant = m_form.attendant;
+    auto* consultant = m_form.consultantFrame;
 
     auto* right = new QVBoxLayout;
     right->addWidget(attendant);
@@ -297,8 +190,8 @@ void RegistrationScreen::build()
     m_refresh = button(QStringLiteral("Refresh"), "refresh");
     m_previous = button(QStringLiteral("<"), "previous");
     m_next = button(QStringLiteral(">"), "next");
-    auto* commands = commandRow({m_previous, m_next}, {m_save, m_print, m_clear, m_delete,
-                                                       m_search, m_refresh, m_close});
+    auto* commands = commandRow({m_previous, m_next},
+                                {m_save, m_print, m_clear, m_delete, m_search, m_refresh, m_close});
 
     auto* top = new QHBoxLayout;
     top->addWidget(patient, 3);
@@ -349,55 +242,13 @@ void RegistrationScreen::build()
 
 RegistrationFields RegistrationScreen::fields() const
 {
-    RegistrationFields f;
-    f.PID = m_pid->text();
-    f.PRNO = m_prNo->text();
-    f.date = m_date->date();
-    f.time = m_time->text();
-    f.name = m_name->text();
-    f.gender = m_gender->currentText();
-    f.age = m_age->text();
-    f.weight = m_weight->text();
-    f.contact = m_contact->text();
-    f.bloodGroup = m_blood->currentText();
-    f.remarks = m_remarks->text();
-    f.address = m_address->text();
-    f.attName = m_attName->text();
-    f.attAge = m_attAge->text();
-    f.attGender = m_attGender->currentText();
-    f.attContact = m_attContact->text();
-    f.attRelation = m_attRelation->text();
-    f.depId = int(SelectedId(m_department));
-    f.eid = int(SelectedId(m_consultant));
-    f.refBy = m_refBy->text();
-    f.bp = m_bp->text();
-    return f;
+    return m_form.read();
 }
 
 void RegistrationScreen::showFields(const RegistrationFields& f)
 {
     m_filling = true;
-    m_pid->setText(f.PID);
-    m_prNo->setText(f.PRNO);
-    m_date->setDate(f.date);
-    m_time->setText(f.time);
-    m_name->setText(f.name);
-    m_gender->setCurrentIndex(std::max(0, m_gender->findText(f.gender)));
-    m_age->setText(f.age);
-    m_weight->setText(f.weight);
-    m_contact->setText(f.contact);
-    const int blood = m_blood->findText(f.bloodGroup.trimmed().isEmpty() ? QStringLiteral(" ")
-                                                                         : f.bloodGroup.trimmed());
-    m_blood->setCurrentIndex(std::max(0, blood));
-    m_remarks->setText(f.remarks);
-    m_address->setText(f.address);
-    m_attName->setText(f.attName);
-    m_attAge->setText(f.attAge);
-    m_attGender->setCurrentIndex(std::max(0, m_attGender->findText(f.attGender)));
-    m_attContact->setText(f.attContact);
-    m_attRelation->setText(f.attRelation);
-    m_refBy->setText(f.refBy);
-    m_bp->setText(f.bp);
+    m_form.show(f);
     m_history->setPlainText(f.history);
     m_tests->setPlainText(f.tests);
     m_medicine->setPlainText(f.medicine);
@@ -677,8 +528,8 @@ void RegistrationScreen::showPrintout(const std::function<std::optional<Receptio
 {
     try {
         if (auto p = make())
-            if (QPrintPreviewDialog* dialog = ShowReport(p->report, p->sql, p->params, p->withHeading,
-                                                         p->withHeading, session(), this))
+            if (QPrintPreviewDialog* dialog = ShowReport(
+                    p->report, p->sql, p->params, p->withHeading, p->withHeading, session(), this))
                 dialog->show();
     } catch (const std::exception& e) {
         Prompt::current().show(
@@ -699,14 +550,14 @@ void RegistrationScreen::printSlip()
 void RegistrationScreen::printReceipt()
 {
     const qint64 sno = m_desk.isNew() ? m_desk.expectedSerial() : m_desk.shownSerial();
-    showPrintout([&] {
-        return feeReceipt(db(), session(), sno, m_small->isChecked(), m_desk.bedText());
-    });
+    showPrintout(
+        [&] { return feeReceipt(db(), session(), sno, m_small->isChecked(), m_desk.bedText()); });
 }
 
 void RegistrationScreen::printStatement()
 {
-    showPrintout([&] { return accountStatement(db(), session(), m_desk.prNo(), m_desk.bedText()); });
+    showPrintout(
+        [&] { return accountStatement(db(), session(), m_desk.prNo(), m_desk.bedText()); });
 }
 
 void RegistrationScreen::openSearch(bool forNewEntry)

@@ -2,6 +2,7 @@
 
 #include "ReceptionPrint.h"
 #include "RegistrationDesk.h"
+#include "RegistrationForm.h"
 #include "UiHelpers.h"
 
 #include <functional>
@@ -66,10 +67,10 @@ private:
 
     RegistrationDesk m_desk;
     bool m_filling = false;
-    QLineEdit *m_pid, *m_prNo, *m_time, *m_name, *m_age, *m_weight, *m_contact, *m_remarks,
-        *m_address, *m_attName, *m_attAge, *m_attContact, *m_attRelation, *m_refBy, *m_bp;
+    RegistrationForm m_form;
+    QLineEdit *m_pid, *m_prNo, *m_time, *m_name;
     QDateEdit* m_date;
-    QComboBox *m_gender, *m_blood, *m_attGender, *m_department, *m_consultant;
+    QComboBox *m_department, *m_consultant;
     QTableWidget* m_fees;
     QTableView* m_details;
     QLabel *m_total, *m_detailNet, *m_detailRec, *m_key, *m_bed;
