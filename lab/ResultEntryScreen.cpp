@@ -84,6 +84,9 @@ void ResultEntryScreen::build()
     m_delDate = value("DeliveryDate");
     m_required = value("TestRequired");
     m_required->setWordWrap(true);
+    m_labNo->setMaximumWidth(160);
+    head->setColumnStretch(1, 1);
+    head->setColumnStretch(3, 1);
     head->addWidget(lab::caption(QStringLiteral("   Lab No.")), 0, 0);
     head->addWidget(m_labNo, 0, 1);
     head->addWidget(lab::caption(QStringLiteral("PR No:")), 0, 2);
@@ -256,6 +259,7 @@ void ResultEntryScreen::refresh()
         m_lines->item(i, CResult)->setTextAlignment(Qt::AlignCenter);
         m_lines->item(i, CUnit)->setTextAlignment(Qt::AlignCenter);
     }
+    m_lines->resizeColumnsToContents();
     showCurrent();
 }
 

@@ -54,6 +54,9 @@ void TestReportScreen::build()
     m_specimen = value("Specimen");
     m_date = value("ReportDate");
     m_delDate = value("DeliveryDate");
+    m_labNo->setMaximumWidth(160);
+    head->setColumnStretch(1, 1);
+    head->setColumnStretch(3, 1);
     head->addWidget(lab::caption(QStringLiteral("   Lab No.")), 0, 0);
     head->addWidget(m_labNo, 0, 1);
     head->addWidget(lab::caption(QStringLiteral("PRNO:")), 0, 2);

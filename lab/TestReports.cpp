@@ -234,7 +234,11 @@ std::optional<Problem> TestReportDesk::report(int row, std::optional<TestReportP
         m_db.scalar(QStringLiteral("select Remarks from QLabTest where InvNo = ? and NSNO = ?"
                                    " order by HSNO, DSNO limit 1"),
                     {m_invoice, test.SNO})
-            .toString();
+            .toString()
+            .trimmed();
+    // The placeholder of a remark never typed stays off the patient's copy.
+    const QString printedRemarks =
+        remarks == QLatin1String("...") || remarks == QLatin1String("..") ? QString() : remarks;
 
     TestReportPrintout p{{Report::load(layoutOf(kind)), {}, {}, false}, kind, {}};
     Report& r = p.printout.report;
@@ -250,10 +254,10 @@ std::optional<Problem> TestReportDesk::report(int row, std::optional<TestReportP
     r.setCaption(QStringLiteral("Label16"), h.value(3).toString());
     r.setCaption(QStringLiteral("Label17"), h.value(4).toString());
     if (kind == QLatin1String("A")) {
-        r.setCaption(QStringLiteral("Label21"), remarks);
+        r.setCaption(QStringLiteral("Label21"), printedRemarks);
         r.setCaption(QStringLiteral("Label18"), test.HeadName);
     } else if (kind != QLatin1String("D")) {
-        r.setCaption(QStringLiteral("Label26"), remarks);
+        r.setCaption(QStringLiteral("Label26"), printedRemarks);
     }
     const bool heading = OptionsService(m_db, m_session).load().labReportHeading;
     r.setVisible(QStringLiteral("LabCaption"), heading);

@@ -373,8 +373,8 @@ void TestTestReports::realisticReports()
                 {"Potassium", "mmol/L", "3.5 - 5.1", "4.3"},
                 {"Chloride", "mmol/L", "98 - 107", "101"}}}});
     const QList<std::tuple<const char*, const char*, int, const char*, const char*, const char*>>
-        shortTests = {{"BT", "Bleeding Time", 1, "min", "2 - 7", "3 min 10 sec"},
-                      {"CT", "Clotting Time", 1, "min", "4 - 10", "6 min 20 sec"},
+        shortTests = {{"BT", "Bleeding Time", 1, "min", "2 - 7", "3.5"},
+                      {"CT", "Clotting Time", 1, "min", "4 - 10", "6.5"},
                       {"FBS", "Fasting Blood Sugar", 2, "mg/dl", "70 - 110", "92"},
                       {"CHOL", "Serum Cholesterol", 2, "mg/dl", "below 200", "186"},
                       {"TG", "Serum Triglycerides", 2, "mg/dl", "below 150", "142"}};
