@@ -101,6 +101,7 @@ void ResultEntryScreen::build()
     auto* dates = new QHBoxLayout;
     dates->addWidget(m_date);
     dates->addWidget(m_delDate);
+    dates->addStretch();
     head->addLayout(dates, 2, 3);
     head->addWidget(lab::caption(QStringLiteral("Test Required:")), 3, 0);
     head->addWidget(m_required, 3, 1, 1, 3);

@@ -71,6 +71,7 @@ void TestReportScreen::build()
     auto* dates = new QHBoxLayout;
     dates->addWidget(m_date);
     dates->addWidget(m_delDate);
+    dates->addStretch();
     head->addLayout(dates, 2, 3);
     v->addLayout(head);
     m_reports = new QLabel(QStringLiteral("Reports : "));
