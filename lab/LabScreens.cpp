@@ -1,8 +1,10 @@
 #include "LabScreens.h"
 
 #include "LabTestForm.h"
+#include "ResultEntryScreen.h"
 #include "ScreenRegistry.h"
 #include "TestEntryScreen.h"
+#include "TestReportScreen.h"
 
 namespace wdx {
 
@@ -12,6 +14,10 @@ void registerLabScreens(ScreenRegistry& registry)
                  [](Database& db, Session& s) -> QWidget* { return new TestEntryScreen(db, s); });
     registry.add(ScreenId::LabReception,
                  [](Database& db, Session& s) -> QWidget* { return new LabTestForm(db, s); });
+    registry.add(ScreenId::TestResults,
+                 [](Database& db, Session& s) -> QWidget* { return new ResultEntryScreen(db, s); });
+    registry.add(ScreenId::TestReporting,
+                 [](Database& db, Session& s) -> QWidget* { return new TestReportScreen(db, s); });
 }
 
 } // namespace wdx
