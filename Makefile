@@ -43,7 +43,7 @@ test: build
 
 package: build
 	cd $(BUILD) && cpack -G DEB
-	lintian --fail-on error --no-tag-display-limit $(BUILD)/wardex_*.deb
+	lintian --fail-on error --tag-display-limit 0 $(BUILD)/wardex_*.deb
 
 clean:
 	rm -rf $(BUILD)

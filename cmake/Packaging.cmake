@@ -13,8 +13,9 @@ foreach(size 16 24 32 48 64 128 256)
 endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/icons/wardex.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Debian's documentation folder is named after the package.
+set(WARDEX_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/wardex)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${WARDEX_DOCDIR})
 # Debian wants the changelog compressed, byte for byte the same on every build.
 set(WARDEX_CHANGELOG ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
 add_custom_command(OUTPUT ${WARDEX_CHANGELOG}
@@ -22,7 +23,7 @@ add_custom_command(OUTPUT ${WARDEX_CHANGELOG}
   COMMAND gzip -9 -n -c ${CMAKE_SOURCE_DIR}/packaging/changelog > ${WARDEX_CHANGELOG}
   DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog)
 add_custom_target(wardex_changelog ALL DEPENDS ${WARDEX_CHANGELOG})
-install(FILES ${WARDEX_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${WARDEX_CHANGELOG} DESTINATION ${WARDEX_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME wardex)
@@ -31,13 +32,12 @@ set(CPACK_PACKAGE_CONTACT "Wardex developers <developers@wardex.invalid>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "hospital management for every workstation of a hospital")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Reception, admission, consultation, laboratory, pharmacy stock, payroll,\n double-entry accounts, equipment, transport, reports and database\n maintenance, on one shared database: an embedded SQLite file by default,\n PostgreSQL for a hospital network.")
+    "Reception, admission, consultation, laboratory, pharmacy stock, payroll,\ndouble-entry accounts, equipment, transport, reports and database\nmaintenance, on one shared database: an embedded SQLite file by default,\nPostgreSQL for a hospital network.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n ${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What the libraries do not say: the SQL drivers and image plug-ins Qt loads at run time, and
 # the fonts the report layouts name.

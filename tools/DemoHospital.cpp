@@ -46,8 +46,8 @@ const Doctor Doctors[] = {
 };
 
 const char* const FirstNames[] = {"Ahmed", "Ayesha",  "Bilal",  "Fatima", "Hassan", "Hina",
-                                  "Imran", "Javeria", "Kamran", "Maryam", "Nadia",  "Omar",
-                                  "Rabia", "Saad",    "Sadia",  "Tariq",  "Usman",  "Zainab"};
+                                  "Imran", "Javeria", "Kamran", "Maryam", "Omar",   "Nadia",
+                                  "Saad",  "Rabia",   "Tariq",  "Sadia",  "Usman",  "Zainab"};
 const char* const LastNames[] = {"Khan",   "Malik", "Hussain", "Iqbal",  "Qureshi", "Shah",
                                  "Akhtar", "Javed", "Aslam",   "Farooq", "Butt",    "Chaudhry"};
 const char* const Streets[] = {"Canal Road", "Mall Road",      "Ferozepur Road",
@@ -140,7 +140,7 @@ void DemoHospital::run(Database& db) const
     int phone = 1000;
     auto employ = [&](StaffRecord r, qint64 dep) {
         r.depId = dep;
-        r.fname = QStringLiteral("%1 %2").arg(QString::fromLatin1(FirstNames[(phone * 7) % 18]),
+        r.fname = QStringLiteral("%1 %2").arg(QString::fromLatin1(FirstNames[(phone * 7) % 9 * 2]),
                                               r.empName.section(QLatin1Char(' '), -1));
         r.cnic = QStringLiteral("35202-%1-%2").arg(1234500 + phone).arg(phone % 10);
         r.doh = today.addYears(-2).addDays(-int(random.bounded(700)));
@@ -242,8 +242,7 @@ void DemoHospital::run(Database& db) const
         for (int i = 0; i < registrationsADay; ++i) {
             RegistrationDesk desk(db, s);
             RegistrationFields f = desk.ClearAll();
-            const bool female = random.bounded(2) == 1;
-            const int first = int(random.bounded(18));
+            const int first = int(random.bounded(18)); // even: a man's name, odd: a woman's
             f.date = date;
             f.time = QStringLiteral("%1:%2:00")
                          .arg(9 + i * 8 / registrationsADay, 2, 10, QLatin1Char('0'))
@@ -251,8 +250,7 @@ void DemoHospital::run(Database& db) const
             f.name =
                 QStringLiteral("%1 %2").arg(QString::fromLatin1(FirstNames[first]),
                                             QString::fromLatin1(LastNames[random.bounded(12)]));
-            f.gender =
-                (first % 2 == 1) != female ? QStringLiteral("Female") : QStringLiteral("Male");
+            f.gender = first % 2 == 1 ? QStringLiteral("Female") : QStringLiteral("Male");
             f.age = QString::number(2 + random.bounded(75));
             f.contact = QStringLiteral("03%1-%2")
                             .arg(int(random.bounded(10, 50)))
