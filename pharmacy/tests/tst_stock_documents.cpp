@@ -1,8 +1,11 @@
 #include "PharmacyFixture.h"
+#include "ReportOutput.h"
+#include "StockDocumentPrint.h"
 #include "StockDocuments.h"
 #include "TestDatabase.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -40,6 +43,7 @@ private slots:
     void failingLineRollsBackTheWholeSave();
     void twoWorkstationsIssueTheLastPacks();
     void workingLinesRestoreAndRenumber();
+    void printouts();
 
 private:
     Database& db() { return m_tdb->db(); }
@@ -354,6 +358,62 @@ void TestStockDocuments::workingLinesRestoreAndRenumber()
     QCOMPARE(db().scalar("select count(*) from PurchaseTemp").toInt(), 1);
     QCOMPARE(desk.working().count(), 0);
     QCOMPARE(desk2.working().count(), 1);
+}
+
+// Each printout carries its heading values and lines; with WARDEX_PDF_DIR set the PDFs are
+// written there to look at.
+void TestStockDocuments::printouts()
+{
+    const SaveResult p = buy({line("AMX", "B1", 100, 5, 1, 10, 2), line("PCM", "P1", 12.5, 8)});
+    QVERIFY(p.ok());
+    PurchaseCard back;
+    back.supplier = 7;
+    back.onAccount = true;
+    back.lines = {line("AMX", "B1", 100, 2)};
+    const SaveResult ret = PurchaseDesk(db(), session(), PurchaseKind::Return).save(back);
+    QVERIFY(ret.ok());
+    const SaveResult iss =
+        issue(2, {{1, "AMX", "Amoxil", "B1", 3}, {2, "PCM", "Panadol", "P1", 4}});
+    QVERIFY(iss.ok());
+    const SaveResult ir = issue(2, {{1, "PCM", "Panadol", "P1", 1}}, IssueKind::Return);
+    QVERIFY(ir.ok());
+    struct Case {
+        QString file;
+        std::optional<PharmacyPrintout> print;
+        QStringList expected;
+    };
+    const QList<Case> cases{
+        {"purchase-card",
+         purchasePrintout(db(), PurchaseKind::Purchase, p.number),
+         {"SUPPLIER: 7 / Medi Traders", "AMX", "460.00", "T O T A L :", "560.00"}},
+        {"purchase-return-card",
+         purchasePrintout(db(), PurchaseKind::Return, ret.number),
+         {"PURCHASE RETURN REPORT", "T O T A L :", "200.00"}},
+        {"issue-note",
+         issuePrintout(db(), IssueKind::Issue, iss.number),
+         {"STOCK ISSUE", "Panadol", "Total Items:"}},
+        {"issue-return-note",
+         issuePrintout(db(), IssueKind::Return, ir.number),
+         {"ISSUE RETURN", "Panadol"}},
+        {"supplier-ledger",
+         supplierLedgerPrintout(db(), 7),
+         {"Supplier : 7 / Medi Traders", "Final Balance Rs : 360.00",
+          "Acc Payable Credited for purchase of goods Crd # 1"}},
+    };
+    QVERIFY(!purchasePrintout(db(), PurchaseKind::Purchase, 999));
+    for (const Case& c : cases) {
+        QVERIFY2(c.print, qPrintable(c.file));
+        const ReportPages pages = c.print->prepare(session());
+        QVERIFY(pages.count() >= 1);
+        const QStringList texts = pages.pages.first().texts();
+        for (const QString& e : c.expected)
+            QVERIFY2(texts.contains(e), qPrintable(c.file + ": " + e + " in " + texts.join('|')));
+        const QString dir = qEnvironmentVariable("WARDEX_PDF_DIR");
+        if (!dir.isEmpty()) {
+            QDir().mkpath(dir);
+            SaveReportPdf(pages, dir + '/' + c.file + '-' + engineName(m_tdb->engine()) + ".pdf");
+        }
+    }
 }
 
 WARDEX_TEST_MAIN(TestStockDocuments)
