@@ -29,6 +29,7 @@ LinesGrid::LinesGrid(const QString& objectName, const QStringList& captions,
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     verticalHeader()->hide();
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     connect(this, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
         if (const int sno = snoAt(row))
             emit editRequested(sno);

@@ -1,4 +1,7 @@
+#include "LinesGrid.h"
 #include "PharmacyFixture.h"
+#include "Prompt.h"
+#include "PurchaseScreen.h"
 #include "ReportOutput.h"
 #include "StockDocumentPrint.h"
 #include "StockDocuments.h"
@@ -6,6 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -44,6 +48,7 @@ private slots:
     void twoWorkstationsIssueTheLastPacks();
     void workingLinesRestoreAndRenumber();
     void printouts();
+    void purchaseScreenEntersAndSaves();
 
 private:
     Database& db() { return m_tdb->db(); }
@@ -414,6 +419,50 @@ void TestStockDocuments::printouts()
             SaveReportPdf(pages, dir + '/' + c.file + '-' + engineName(m_tdb->engine()) + ".pdf");
         }
     }
+}
+
+// The screen writes each line as it is entered, shows the newest on top, renumbers after a
+// delete and saves the card; with WARDEX_SCREENSHOTS set a picture is written there.
+void TestStockDocuments::purchaseScreenEntersAndSaves()
+{
+    ScriptedPrompt prompt;
+    Prompt::install(&prompt);
+    PurchaseScreen screen(db(), session());
+    screen.resize(1200, 700);
+    auto field = [&](const char* name) { return screen.findChild<QLineEdit*>(name); };
+    field("txtSupplier")->setText("7");
+    emit field("txtSupplier")->returnPressed();
+    QCOMPARE(field("txtSupplierName")->text(), QString("Medi Traders"));
+    const QList<std::tuple<QString, QString, QString>> lines{
+        {"AMX", "B1", "5"}, {"PCM", "P1", "8"}, {"AMX", "B2", "3"}};
+    for (const auto& [code, batch, qty] : lines) {
+        field("txtCode")->setText(code);
+        emit field("txtCode")->returnPressed();
+        field("txtBatch")->setText(batch);
+        field("txtQty")->setText(qty);
+        field("txtBonus")->setText("1");
+        QVERIFY2(screen.addLine(),
+                 qPrintable(prompt.shown.isEmpty() ? "" : prompt.shown.last().text));
+    }
+    LinesGrid* grid = screen.grid();
+    QCOMPARE(grid->item(0, 3)->text(), QString("B2")); // newest on top
+    QCOMPARE(grid->item(2, 0)->text(), QString("1"));
+    const QString dir = qEnvironmentVariable("WARDEX_SCREENSHOTS");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        screen.grab().save(dir + "/purchase-screen-" + engineName(m_tdb->engine()) + ".png");
+    }
+    // Deleting the middle line renumbers: B2 becomes line 2.
+    prompt.answers = {true};
+    grid->setCurrentCell(1, 0);
+    QTest::keyClick(grid, Qt::Key_Delete);
+    QCOMPARE(grid->lines().size(), 2);
+    QCOMPARE(grid->item(0, 0)->text(), QString("2"));
+    prompt.answers = {true};
+    QVERIFY(screen.save());
+    QCOMPARE(db().scalar("select count(*) from Purchase").toInt(), 2);
+    QCOMPARE(m_fx->storeBatch("AMX", "B2"), QString("3/1"));
+    Prompt::install(nullptr);
 }
 
 WARDEX_TEST_MAIN(TestStockDocuments)
