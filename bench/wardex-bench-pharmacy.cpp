@@ -3,6 +3,9 @@
 // 1,000,000 unless told) and times, at both sizes, what every pharmacy document repeats:
 //   recompute  the stock model's settle step after one sold line of a best-seller (lock,
 //              the point's item and batch recomputations, the shortage check);
+//   purchase-save  a 10-line purchase card saved whole (header, lines, batch rows, prices,
+//              second copy, ledger pair, supplier balance, settle);
+//   issue-save a 10-line issue note of those batches to a point;
 //   baseline   reading that item's stored quantity at the point once.
 // Prints the median of the runs, the ratio large / small ("flat") and the ratio to the bare
 // baseline at the large size. WARDEX_BENCH_REUSE=1 reuses the databases of an earlier run.
@@ -10,6 +13,8 @@
 #include "BenchSupport.h"
 #include "PharmacyData.h"
 #include "Schema.h"
+#include "Session.h"
+#include "StockDocuments.h"
 #include "StockModel.h"
 
 #include <QCoreApplication>
@@ -28,7 +33,8 @@ const QString kItem = QStringLiteral("3");
 std::map<QString, double> measure(Database& db, int runs)
 {
     const qint64 patient = db.scalar(QStringLiteral("select min(PID) from Patients")).toLongLong();
-    std::vector<double> recompute, baseline;
+    std::vector<double> recompute, baseline, purchaseSave, issueSave;
+    Session session = Session::administrator(QStringLiteral("BENCH"), &db);
     for (int r = 0; r < runs; ++r) {
         // The sale is rolled back, so every run sells the same line against the same data.
         Transaction tx(db);
@@ -52,8 +58,40 @@ std::map<QString, double> measure(Database& db, int runs)
                                   {kItem});
             q.next();
         }));
+        // A card and a note of ten lines; rolled back with the sale.
+        db.exec(QStringLiteral("insert into Supplier (SID, Name) values (-77, 'Bench')"
+                               " on conflict (SID) do nothing"));
+        PurchaseCard card;
+        card.supplier = -77;
+        card.onAccount = true;
+        IssueNote note;
+        note.point = 2;
+        for (int i = 1; i <= 10; ++i) {
+            PurchaseLine l;
+            l.sno = i;
+            l.code = QString::number(i * 7);
+            l.batch = QStringLiteral("BENCH%1").arg(r);
+            l.expiry = QStringLiteral("Dec-2030");
+            l.tp = 10 + i;
+            l.retail = 12 + i;
+            l.qty = 10;
+            l.bon = 1;
+            card.lines.append(l);
+            note.lines.append({i, l.code, QString(), l.batch, 5});
+        }
+        SaveResult saved;
+        purchaseSave.push_back(
+            timed([&] { saved = PurchaseDesk(db, session, PurchaseKind::Purchase).save(card); }));
+        if (!saved.ok())
+            throw DbError(saved.problem ? saved.problem->text : QStringLiteral("purchase"));
+        issueSave.push_back(
+            timed([&] { saved = IssueDesk(db, session, IssueKind::Issue).save(note); }));
+        if (!saved.ok())
+            throw DbError(saved.problem ? saved.problem->text : QStringLiteral("issue"));
     }
     return {{QStringLiteral("recompute"), median(recompute)},
+            {QStringLiteral("purchase-save"), median(purchaseSave)},
+            {QStringLiteral("issue-save"), median(issueSave)},
             {QStringLiteral("baseline"), median(baseline)}};
 }
 
@@ -95,10 +133,11 @@ int main(int argc, char** argv)
     std::printf("\n%s, median of %d runs (ms)\n%-10s %12lld %12lld %8s %10s\n", qPrintable(label),
                 runs, "workload", small, large, "flat", "/baseline");
     const double base = results[large][QStringLiteral("baseline")];
-    for (const QString& op : {QStringLiteral("recompute")}) {
+    for (const QString& op : {QStringLiteral("recompute"), QStringLiteral("purchase-save"),
+                              QStringLiteral("issue-save")}) {
         const double s = results[small][op];
         const double l = results[large][op];
-        std::printf("%-10s %12.3f %12.3f %8.2f %10.1f\n", qPrintable(op), s, l, s > 0 ? l / s : 0.0,
+        std::printf("%-14s %12.3f %12.3f %8.2f %10.1f\n", qPrintable(op), s, l, s > 0 ? l / s : 0.0,
                     base > 0 ? l / base : 0.0);
     }
     return 0;

@@ -17,6 +17,8 @@ Report loaded(const PharmacyPrintout& p)
     Report report = Report::load(p.layout);
     if (!p.title.isEmpty())
         report.setCaption(QStringLiteral("Label3"), p.title);
+    for (auto it = p.captions.cbegin(); it != p.captions.cend(); ++it)
+        report.setCaption(it.key(), it.value());
     return report;
 }
 

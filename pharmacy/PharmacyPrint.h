@@ -3,6 +3,7 @@
 #include "ListQuery.h"
 #include "ReportPages.h"
 
+#include <QMap>
 #include <QString>
 
 class QWidget;
@@ -17,6 +18,7 @@ struct PharmacyPrintout {
     QString layout;
     QString title;
     ListQuery query;
+    QMap<QString, QString> captions; // heading labels by name
 
     ReportPages prepare(const Session& session) const;
     // Shows a failure as a message; false when nothing could be shown.

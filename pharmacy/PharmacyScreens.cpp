@@ -3,6 +3,7 @@
 #include "AdditinSectionScreen.h"
 #include "GenericsScreen.h"
 #include "PointStockCardScreen.h"
+#include "PurchaseScreen.h"
 #include "ScreenRegistry.h"
 #include "StockCardScreen.h"
 
@@ -20,6 +21,8 @@ void registerPharmacyScreens(ScreenRegistry& registry)
     registry.add(ScreenId::IssuedStockCard, [](Database& db, Session& s) -> QWidget* {
         return new PointStockCardScreen(db, s);
     });
+    registry.add(ScreenId::PurchaseInvoice,
+                 [](Database& db, Session& s) -> QWidget* { return new PurchaseScreen(db, s); });
 }
 
 } // namespace wdx
