@@ -66,43 +66,17 @@ ResultEntryScreen::ResultEntryScreen(Database& db, Session& session, QWidget* pa
 void ResultEntryScreen::build()
 {
     auto* v = new QVBoxLayout(this);
-    auto* head = new QGridLayout;
-    auto value = [](const char* name) {
-        auto* l = new QLabel;
-        l->setObjectName(QLatin1String(name));
-        l->setStyleSheet(QStringLiteral("font-weight: bold"));
-        return l;
-    };
-    m_labNo = lab::edit("LabNo");
-    m_labNo->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), m_labNo));
-    m_prNo = value("PRNO");
-    m_name = value("PName");
-    m_specimen = value("Specimen");
-    m_physician = value("Physician");
-    m_date = value("ReportDate");
-    m_delDate = value("DeliveryDate");
-    m_required = value("TestRequired");
+    m_prNo = lab::value("PRNO");
+    const lab::InvoiceHeading heading = lab::invoiceHeading(m_prNo, QStringLiteral("PR No:"));
+    QGridLayout* head = heading.grid;
+    m_labNo = heading.labNo;
+    m_name = heading.name;
+    m_specimen = heading.specimen;
+    m_physician = heading.physician;
+    m_date = heading.date;
+    m_delDate = heading.delDate;
+    m_required = lab::value("TestRequired");
     m_required->setWordWrap(true);
-    m_labNo->setMaximumWidth(160);
-    head->setColumnStretch(1, 1);
-    head->setColumnStretch(3, 1);
-    head->addWidget(lab::caption(QStringLiteral("   Lab No.")), 0, 0);
-    head->addWidget(m_labNo, 0, 1);
-    head->addWidget(lab::caption(QStringLiteral("PR No:")), 0, 2);
-    head->addWidget(m_prNo, 0, 3);
-    head->addWidget(lab::caption(QStringLiteral("Patient Name:")), 1, 0);
-    head->addWidget(m_name, 1, 1);
-    head->addWidget(lab::caption(QStringLiteral("Physician:")), 1, 2);
-    head->addWidget(m_physician, 1, 3);
-    head->addWidget(lab::caption(QStringLiteral("Specimen")), 2, 0);
-    head->addWidget(m_specimen, 2, 1);
-    head->addWidget(lab::caption(QStringLiteral("Report Date:")), 2, 2);
-    auto* dates = new QHBoxLayout;
-    dates->addWidget(m_date);
-    dates->addWidget(m_delDate);
-    dates->addStretch();
-    head->addLayout(dates, 2, 3);
     head->addWidget(lab::caption(QStringLiteral("Test Required:")), 3, 0);
     head->addWidget(m_required, 3, 1, 1, 3);
     m_newTest = new QLabel(QStringLiteral("NEW TEST"));

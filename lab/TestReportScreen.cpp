@@ -38,48 +38,22 @@ TestReportScreen::TestReportScreen(Database& db, Session& session, QWidget* pare
 void TestReportScreen::build()
 {
     auto* v = new QVBoxLayout(this);
-    auto* head = new QGridLayout;
-    m_labNo = lab::edit("LabNo");
-    m_labNo->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), m_labNo));
     m_prNo = lab::edit("PRNO");
-    auto value = [](const char* name) {
-        auto* l = new QLabel;
-        l->setObjectName(QLatin1String(name));
-        l->setStyleSheet(QStringLiteral("font-weight: bold"));
-        return l;
-    };
-    m_name = value("PName");
-    m_physician = value("Physician");
-    m_specimen = value("Specimen");
-    m_date = value("ReportDate");
-    m_delDate = value("DeliveryDate");
-    m_labNo->setMaximumWidth(160);
-    head->setColumnStretch(1, 1);
-    head->setColumnStretch(3, 1);
-    head->addWidget(lab::caption(QStringLiteral("   Lab No.")), 0, 0);
-    head->addWidget(m_labNo, 0, 1);
-    head->addWidget(lab::caption(QStringLiteral("PRNO:")), 0, 2);
-    head->addWidget(m_prNo, 0, 3);
-    head->addWidget(lab::caption(QStringLiteral("Patient Name:")), 1, 0);
-    head->addWidget(m_name, 1, 1);
-    head->addWidget(lab::caption(QStringLiteral("Physician:")), 1, 2);
-    head->addWidget(m_physician, 1, 3);
-    head->addWidget(lab::caption(QStringLiteral("Specimen")), 2, 0);
-    head->addWidget(m_specimen, 2, 1);
-    head->addWidget(lab::caption(QStringLiteral("Report Date:")), 2, 2);
-    auto* dates = new QHBoxLayout;
-    dates->addWidget(m_date);
-    dates->addWidget(m_delDate);
-    dates->addStretch();
-    head->addLayout(dates, 2, 3);
+    const lab::InvoiceHeading heading = lab::invoiceHeading(m_prNo, QStringLiteral("PRNO:"));
+    QGridLayout* head = heading.grid;
+    m_labNo = heading.labNo;
+    m_name = heading.name;
+    m_physician = heading.physician;
+    m_specimen = heading.specimen;
+    m_date = heading.date;
+    m_delDate = heading.delDate;
     v->addLayout(head);
     m_reports = new QLabel(QStringLiteral("Reports : "));
     m_reports->setObjectName(QStringLiteral("Reports"));
     v->addWidget(m_reports);
     auto* req = new QHBoxLayout;
     req->addWidget(new QLabel(QStringLiteral("Test Required:")));
-    m_required = value("TestRequired");
+    m_required = lab::value("TestRequired");
     m_required->setWordWrap(true);
     req->addWidget(m_required, 1);
     v->addLayout(req);
