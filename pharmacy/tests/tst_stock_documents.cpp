@@ -68,6 +68,16 @@ private slots:
 
 private:
     Database& db() { return m_tdb->db(); }
+    // With WARDEX_SCREENSHOTS set, a picture of the screen is written there.
+    void snap(QWidget& screen, const QString& name)
+    {
+        const QString dir = qEnvironmentVariable("WARDEX_SCREENSHOTS");
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(dir);
+        screen.resize(1200, 700);
+        screen.grab().save(dir + "/" + name + "-" + engineName(m_tdb->engine()) + ".png");
+    }
     Session& session() { return m_tdb->session(); }
     PurchaseLine line(const QString& code, const QString& batch, double tp, int qty, int bon = 0,
                       double disc = 0, double stax = 0)
@@ -536,11 +546,7 @@ void TestStockDocuments::purchaseScreenEntersAndSaves()
     LinesGrid* grid = screen.grid();
     QCOMPARE(grid->item(0, 3)->text(), QString("B2")); // newest on top
     QCOMPARE(grid->item(2, 0)->text(), QString("1"));
-    const QString dir = qEnvironmentVariable("WARDEX_SCREENSHOTS");
-    if (!dir.isEmpty()) {
-        QDir().mkpath(dir);
-        screen.grab().save(dir + "/purchase-screen-" + engineName(m_tdb->engine()) + ".png");
-    }
+    snap(screen, "purchase-screen");
     // Deleting the middle line renumbers: B2 becomes line 2.
     prompt.answers = {true};
     grid->setCurrentCell(1, 0);
@@ -614,6 +620,7 @@ void TestStockDocuments::purchaseCardIssuedFromItsScreen()
     QCOMPARE(note->grid()->lines().size(), 2);
     QCOMPARE(note->grid()->lines().first().value("Qty").toInt(), 5);
     QCOMPARE(note->findChild<QLabel*>("lblStatus")->text(), QString("N"));
+    snap(*note, "issue-screen");
     prompt.answers = {true};
     QVERIFY(note->save());
     QCOMPARE(m_fx->pointBatch("AMX", "B1", 1), QString("5/0"));
@@ -644,6 +651,7 @@ void TestStockDocuments::issueReturnScreenOnlyWhatThePointHolds()
     QCOMPARE(field("txtBatch")->text(), QString("B1"));
     QCOMPARE(screen.statusBar()->findChildren<QLabel*>().size(), 1);
     QVERIFY(screen.statusBar()->findChildren<QLabel*>().first()->text().startsWith("B1 : 4 (0)"));
+    snap(screen, "issue-return-screen");
     field("txtQty")->setText("5");
     QVERIFY(!screen.addLine());
     field("txtQty")->setText("3");
@@ -666,6 +674,7 @@ void TestStockDocuments::viewScreensStepThroughSavedDocuments()
     QCOMPARE(view.grid()->rowCount(), 2);
     QCOMPARE(view.findChild<QLabel*>("lblCount")->text(), QString("2"));
     QCOMPARE(view.findChild<QLabel*>("lblTotal")->text(), QString("30.00"));
+    snap(view, "purchase-view");
     auto* number = view.findChild<QLineEdit*>("txtNumber");
     QTest::keyClick(number, Qt::Key_Down);
     QCOMPARE(view.shown(), first.number);
