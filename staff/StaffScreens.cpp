@@ -1,8 +1,10 @@
 #include "StaffScreens.h"
 
+#include "AttendanceScreens.h"
 #include "EmployeeRegistrationScreen.h"
 #include "ScreenRegistry.h"
 #include "StaffBasicsScreen.h"
+#include "StaffSecurityScreen.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -51,6 +53,15 @@ void registerStaffScreens(ScreenRegistry& registry)
     });
     registry.add(ScreenId::StaffBasics, [](Database& db, Session& session) -> QWidget* {
         return new StaffBasicsScreen(db, session);
+    });
+    registry.add(ScreenId::Holidays, [](Database& db, Session& session) -> QWidget* {
+        return new HolidaysScreen(db, session);
+    });
+    registry.add(ScreenId::Attendance, [](Database& db, Session& session) -> QWidget* {
+        return new AttendanceScreen(db, session);
+    });
+    registry.add(ScreenId::StaffSecurity, [](Database& db, Session& session) -> QWidget* {
+        return new StaffSecurityScreen(db, session);
     });
 }
 

@@ -20,8 +20,6 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
-#include <latch>
-#include <thread>
 
 using namespace wdx;
 using namespace wdx::test;
@@ -354,23 +352,17 @@ void TestStockDocuments::twoWorkstationsIssueTheLastPacks()
 void TestStockDocuments::issuesAtTheSameMoment()
 {
     QVERIFY(buy({line("AMX", "B1", 100, 3)}).ok());
-    std::latch start(2);
     SaveResult results[2];
-    auto run = [&](int i) {
-        std::unique_ptr<Database> db = Database::open(m_tdb->spec());
+    const QStringList errors = m_tdb->runTogether(2, [&](int i, Database& other) {
         Session s = session();
         s.ComputerName = QString("WS%1").arg(i + 1);
-        s.MainConnection = db.get();
+        s.MainConnection = &other;
         IssueNote note;
         note.point = 2 + i;
         note.lines = {{1, "AMX", "Amoxil", "B1", 3}};
-        IssueDesk desk(*db, s, IssueKind::Issue);
-        start.arrive_and_wait();
-        results[i] = desk.save(note);
-    };
-    std::thread a(run, 0), b(run, 1);
-    a.join();
-    b.join();
+        results[i] = IssueDesk(other, s, IssueKind::Issue).save(note);
+    });
+    QCOMPARE(errors, QStringList(2));
     QCOMPARE(int(results[0].ok()) + int(results[1].ok()), 1);
     const SaveResult& refused = results[0].ok() ? results[1] : results[0];
     QVERIFY(refused.problem);
