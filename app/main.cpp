@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 #include "ConnectionChoice.h"
 #include "Database.h"
+#include "EquipmentScreens.h"
 #include "LabScreens.h"
 #include "MainWindow.h"
 #include "PatientRecordsScreens.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv)
     wdx::registerReceptionScreens(screens);
     wdx::registerLabScreens(screens);
     wdx::registerPharmacyScreens(screens);
+    wdx::registerEquipmentScreens(screens);
 
     // The one connection of this workstation, opened by the Login command.
     std::unique_ptr<wdx::Database> connection;

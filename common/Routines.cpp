@@ -63,16 +63,15 @@ void fillCombo(Database& db, const QString& sql, const QVariantList& params, QCo
 {
     if (clearFirst)
         list->clear();
-    const bool any = addRows(db, sql, params, columns, blankFirst,
-                             [list](const QString& text, const QVariant& id) {
-                                 list->addItem(text, id);
-                             });
+    const bool any =
+        addRows(db, sql, params, columns, blankFirst,
+                [list](const QString& text, const QVariant& id) { list->addItem(text, id); });
     if (any)
         list->setCurrentIndex(0);
 }
 
-void fillListWidget(Database& db, const QString& sql, const QVariantList& params,
-                    QListWidget* list, int columns, bool blankFirst, bool clearFirst)
+void fillListWidget(Database& db, const QString& sql, const QVariantList& params, QListWidget* list,
+                    int columns, bool blankFirst, bool clearFirst)
 {
     if (clearFirst)
         list->clear();
@@ -140,7 +139,8 @@ QVariant LastValue(Database& db, const QString& table, const QString& field,
     if (isSimpleOrder(order)) {
         // The last row in ascending order is the first in descending order, nulls (which sort
         // first ascending) left out.
-        const QVariant v = db.scalar(base + order.trimmed() + QStringLiteral(" desc LIMIT 1"), params);
+        const QVariant v =
+            db.scalar(base + order.trimmed() + QStringLiteral(" desc LIMIT 1"), params);
         return v.isValid() ? v : QVariant(0);
     }
     QSqlQuery q = db.exec(base + order, params);
@@ -160,9 +160,10 @@ qint64 CountRecords(Database& db, const QString& table, const QString& condition
 bool RecordExists(Database& db, const QString& table, const QString& field,
                   const QString& condition, const QVariantList& params)
 {
-    return db.scalar(QStringLiteral("select ") + field + QStringLiteral(" from ") + table +
-                         where(condition) + QStringLiteral(" LIMIT 1"),
-                     params)
+    return db
+        .scalar(QStringLiteral("select ") + field + QStringLiteral(" from ") + table +
+                    where(condition) + QStringLiteral(" LIMIT 1"),
+                params)
         .isValid();
 }
 
@@ -191,6 +192,18 @@ qint64 NextNumberWhere(Database& db, const QString& table, const QString& field,
 qint64 NextNumber(Database& db, const QString& table, const QString& field)
 {
     return NextNumberWhere(db, table, field, QString());
+}
+
+qint64 NeighbourNumber(Database& db, const QString& table, const QString& field, qint64 number,
+                       int step)
+{
+    return db
+        .scalar(step > 0 ? QStringLiteral("SELECT COALESCE(MIN(%1), 0) FROM %2 WHERE %1 > ?")
+                               .arg(field, table)
+                         : QStringLiteral("SELECT COALESCE(MAX(%1), 0) FROM %2 WHERE %1 < ?")
+                               .arg(field, table),
+                {number})
+        .toLongLong();
 }
 
 double SumValue(Database& db, const QString& sql, const QVariantList& params)
@@ -320,7 +333,14 @@ int NumericKey(int key)
 int SafeTextKey(int key)
 {
     switch (key) {
-    case '\'': case '*': case '&': case ';': case ':': case '"': case '/': case ',':
+    case '\'':
+    case '*':
+    case '&':
+    case ';':
+    case ':':
+    case '"':
+    case '/':
+    case ',':
         return 0;
     default:
         return key;
@@ -352,7 +372,8 @@ void ApplyKeyFilter(QLineEdit* edit, KeyFilter filter)
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
 }
 
-QString NewRandomKey(Database& db, int length, const QString& firstTable, const QString& secondTable)
+QString NewRandomKey(Database& db, int length, const QString& firstTable,
+                     const QString& secondTable)
 {
     return uniqueKey(db, length, QStringLiteral("RNDT"), firstTable, secondTable);
 }

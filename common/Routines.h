@@ -33,6 +33,9 @@ bool QueryHasRows(Database& db, const QString& sql, const QVariantList& params =
 // Highest value + 1 (for a text column the last in text order, read as a number), 1 when empty.
 // A proposal only: the stored number is taken again inside the save transaction.
 qint64 NextNumber(Database& db, const QString& table, const QString& field);
+// The stored number after (step 1) or before (step -1) `number` in table.field; 0 when none.
+qint64 NeighbourNumber(Database& db, const QString& table, const QString& field, qint64 number,
+                       int step);
 qint64 NextNumberWhere(Database& db, const QString& table, const QString& field,
                        const QString& condition, const QVariantList& params = {});
 // Sum of the first column over all rows (write the SUM in the query), nulls and non-numbers

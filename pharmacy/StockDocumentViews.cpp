@@ -1,6 +1,7 @@
 #include "StockDocumentViews.h"
 
 #include "Database.h"
+#include "Routines.h"
 
 #include <QSqlQuery>
 #include <cmath>
@@ -121,13 +122,7 @@ qint64 lastSaved(Database& db, SavedKind kind)
 qint64 neighbourSaved(Database& db, SavedKind kind, qint64 number, int step)
 {
     const Tables t = tables(kind);
-    return db
-        .scalar(step > 0 ? QStringLiteral("SELECT COALESCE(MIN(%1), 0) FROM %2 WHERE %1 > ?")
-                               .arg(t.number, t.header)
-                         : QStringLiteral("SELECT COALESCE(MAX(%1), 0) FROM %2 WHERE %1 < ?")
-                               .arg(t.number, t.header),
-                {number})
-        .toLongLong();
+    return NeighbourNumber(db, t.header, t.number, number, step);
 }
 
 } // namespace wdx

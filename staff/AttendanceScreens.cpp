@@ -7,7 +7,6 @@
 #include "Session.h"
 
 #include <QButtonGroup>
-#include <QPrintPreviewDialog>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -17,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -55,18 +55,6 @@ QTableWidget* plainGrid(const QString& name, const QStringList& captions, QWidge
     g->verticalHeader()->hide();
     g->horizontalHeader()->setStretchLastSection(true);
     return g;
-}
-
-void showPages(QWidget* screen, const Session& session, const std::function<ReportPages()>& make)
-{
-    try {
-        auto pages = std::make_shared<const ReportPages>(make());
-        PreviewReport(pages, session.DefaultPrinterName, screen)->open();
-    } catch (const ReportError& e) {
-        Prompt::current().show(Problem::critical(e.text(), QStringLiteral("Print")));
-    } catch (const DbError& e) {
-        Prompt::current().show(Problem::critical(e.text(), QStringLiteral("Database Error")));
-    }
 }
 
 } // namespace
@@ -257,8 +245,8 @@ void HolidaysScreen::print()
 {
     if (!can())
         return;
-    showPages(this, session(),
-              [&] { return holidaysPrintout(db(), session(), m_session->currentText()); });
+    PreviewReport(this, session(),
+                  [&] { return holidaysPrintout(db(), session(), m_session->currentText()); });
 }
 
 // ---- attendance ------------------------------------------------------------------------------
@@ -419,7 +407,7 @@ void AttendanceScreen::print()
 {
     if (!can())
         return;
-    showPages(this, session(), [&] {
+    PreviewReport(this, session(), [&] {
         return m_sheet.printout(session(), m_session->currentText(), category(),
                                 m_category->currentText(), m_date->date());
     });

@@ -7,13 +7,13 @@
 #include "Session.h"
 
 #include <QDialog>
-#include <QPrintPreviewDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -292,23 +292,15 @@ void StaffSecurityScreen::print()
     if (!m_desk.canReport())
         return;
     const int eid = m_eid->text().trimmed().toInt();
-    try {
-        if (!m_desk.exists(eid)) {
-            showProblem(this,
-                        Problem::critical(QStringLiteral("Employee with this ID does not exist."),
-                                          QStringLiteral("Staff"), QStringLiteral("txtEmpID")));
-            return;
-        }
-        const auto account = m_desk.load(eid);
-        if (!account)
-            return;
-        auto pages = std::make_shared<const ReportPages>(m_desk.statement(*account));
-        PreviewReport(pages, session().DefaultPrinterName, this)->open();
-    } catch (const ReportError& e) {
-        Prompt::current().show(Problem::critical(e.text(), QStringLiteral("Print")));
-    } catch (const DbError& e) {
-        showDatabaseError(e.text());
+    std::optional<StaffSecurityDesk::Account> account;
+    if (!guarded([&] { account = m_desk.exists(eid) ? m_desk.load(eid) : std::nullopt; }))
+        return;
+    if (!account) {
+        showProblem(this, Problem::critical(QStringLiteral("Employee with this ID does not exist."),
+                                            QStringLiteral("Staff"), QStringLiteral("txtEmpID")));
+        return;
     }
+    PreviewReport(this, session(), [&] { return m_desk.statement(*account); });
 }
 
 bool StaffSecurityScreen::eventFilter(QObject* watched, QEvent* event)

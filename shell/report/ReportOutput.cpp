@@ -1,6 +1,7 @@
 #include "ReportOutput.h"
 
 #include "Database.h"
+#include "Prompt.h"
 #include "ReportPainter.h"
 #include "Session.h"
 #include "SettingsFiles.h"
@@ -68,6 +69,19 @@ ReportPages PrepareReport(Report& report, const QString& sql, const QVariantList
 {
     const ReportData data = ReportData::fromSql(session.db(), sql, params);
     return PrepareReport(report, data, withHeading, withLogo, session);
+}
+
+void PreviewReport(QWidget* parent, const Session& session,
+                   const std::function<ReportPages()>& prepare)
+{
+    try {
+        auto pages = std::make_shared<const ReportPages>(prepare());
+        PreviewReport(pages, session.DefaultPrinterName, parent)->open();
+    } catch (const ReportError& e) {
+        Prompt::current().show(Problem::critical(e.text(), QStringLiteral("Print")));
+    } catch (const DbError& e) {
+        Prompt::current().show(Problem::critical(e.text(), QStringLiteral("Database Error")));
+    }
 }
 
 bool SelectPrinter(QPrinter& printer, const QString& name)

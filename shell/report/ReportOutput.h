@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <functional>
 #include <memory>
 
 class QPrinter;
@@ -47,6 +48,11 @@ QPrintPreviewDialog* ShowReport(Report& report, const ReportData& data, bool wit
 // The preview of pages already prepared.
 QPrintPreviewDialog* PreviewReport(std::shared_ptr<const ReportPages> pages,
                                    const QString& printerName, QWidget* parent = nullptr);
+
+// Prepares the pages and opens their preview on the session's printer; a report or database
+// error is shown to the user instead.
+void PreviewReport(QWidget* parent, const Session& session,
+                   const std::function<ReportPages()>& prepare);
 
 // Makes `printer` print to the installed printer called `name`. Nothing changes and false comes
 // back when no installed printer has that name.
