@@ -7,6 +7,7 @@
 #include "PatientRecordsScreens.h"
 #include "PatientsScreens.h"
 #include "PharmacyScreens.h"
+#include "PostingRun.h"
 #include "Schema.h"
 #include "ScreenRegistry.h"
 #include "Session.h"
@@ -81,6 +82,18 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "wardex: database %s\n", qPrintable(chosenDatabase->describe()));
     }
     frame.setLoginHooks(hooks);
+    // The posting run of the "Database" menu, and of the Server machine after login and on
+    // its timer; the frame keeps two runs from overlapping and reports a failure.
+    frame.setPostingRun([&session](wdx::Database& db) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        try {
+            wdx::PostRecords(db, session);
+        } catch (...) {
+            QApplication::restoreOverrideCursor();
+            throw;
+        }
+        QApplication::restoreOverrideCursor();
+    });
     // Without a window manager (a bare X server) maximising does nothing: fill the screen.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         frame.resize(screen->availableGeometry().size());
