@@ -4,6 +4,8 @@
 #include "GenericsScreen.h"
 #include "PointStockCardScreen.h"
 #include "PurchaseScreen.h"
+#include "SaleScreen.h"
+#include "SaleViewScreen.h"
 #include "ScreenRegistry.h"
 #include "StockCardScreen.h"
 
@@ -23,6 +25,18 @@ void registerPharmacyScreens(ScreenRegistry& registry)
     });
     registry.add(ScreenId::PurchaseInvoice,
                  [](Database& db, Session& s) -> QWidget* { return new PurchaseScreen(db, s); });
+    registry.add(ScreenId::SaleInvoice, [](Database& db, Session& s) -> QWidget* {
+        return new SaleScreen(db, s, SaleKind::Sale);
+    });
+    registry.add(ScreenId::SaleReturn, [](Database& db, Session& s) -> QWidget* {
+        return new SaleScreen(db, s, SaleKind::Return);
+    });
+    registry.add(ScreenId::InvoiceView, [](Database& db, Session& s) -> QWidget* {
+        return new SaleViewScreen(db, s, SaleKind::Sale);
+    });
+    registry.add(ScreenId::SaleReturnView, [](Database& db, Session& s) -> QWidget* {
+        return new SaleViewScreen(db, s, SaleKind::Return);
+    });
 }
 
 } // namespace wdx

@@ -90,6 +90,15 @@ bool pointBatchExists(Database& db, const QString& code, const QString& batch)
 
 } // namespace
 
+QString lastRegistration(Database& db, qint64 patient)
+{
+    // LastValue answers 0 for a patient never registered: no number then.
+    const QVariant v = LastValue(db, QStringLiteral("PHistory"), QStringLiteral("PRNO"),
+                                 QStringLiteral("PID = ?"), QStringLiteral("SNO"), {patient});
+    const QString text = v.toString().trimmed();
+    return text == QLatin1String("0") ? QString() : text;
+}
+
 QDate expiryDate(const QString& text)
 {
     const QString t = text.trimmed();
@@ -451,6 +460,19 @@ std::optional<Problem> SaleDesk::checkDiscount(const SaleBill& bill)
     return std::nullopt;
 }
 
+std::optional<Problem> SaleDesk::checkPatient(qint64 patient)
+{
+    if (patient == 0)
+        return Problem::critical(QStringLiteral("Enter Patients Code Please"),
+                                 QStringLiteral("Patients"), QStringLiteral("txtPID"));
+    if (m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM Patients WHERE PID = ?"), {patient})
+            .toInt() == 0)
+        return Problem::critical(
+            QStringLiteral(" Patients with code %1 does not exist.").arg(patient),
+            QStringLiteral("Patients"), QStringLiteral("txtPID"));
+    return std::nullopt;
+}
+
 double SaleDesk::dayProfit(const QDate& day)
 {
     return roundHalfAway(
@@ -465,16 +487,8 @@ SaleResult SaleDesk::save(const SaleBill& input)
     const bool sale = m_kind == SaleKind::Sale;
     if (input.lines.isEmpty())
         return r;
-    if (input.patient == 0) {
-        r.problem = Problem::critical(QStringLiteral("Enter Patients Code Please"),
-                                      QStringLiteral("Patients"), QStringLiteral("txtPID"));
-        return r;
-    }
-    if (m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM Patients WHERE PID = ?"), {input.patient})
-            .toInt() == 0) {
-        r.problem = Problem::critical(
-            QStringLiteral(" Patients with code %1 does not exist.").arg(input.patient),
-            QStringLiteral("Patients"), QStringLiteral("txtPID"));
+    if (auto p = checkPatient(input.patient)) {
+        r.problem = p;
         return r;
     }
     if (auto p = checkDiscount(input)) {
@@ -528,11 +542,7 @@ SaleResult SaleDesk::save(const SaleBill& input)
         }
         const SaleTotals t = SaleTotals::of(bill);
         const QString key = NewRandomKey(m_db, 20, header, QStringLiteral("AccTransactions"));
-        const QString prno =
-            LastValue(m_db, QStringLiteral("PHistory"), QStringLiteral("PRNO"),
-                      QStringLiteral("PID = ?"), QStringLiteral("SNO"), {bill.patient})
-                .toString()
-                .trimmed();
+        const QString prno = lastRegistration(m_db, bill.patient);
         const QString time = bill.time.isEmpty()
                                  ? QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))
                                  : bill.time;

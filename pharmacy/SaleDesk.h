@@ -87,6 +87,9 @@ struct PointBatch {
     int sno = 0;
 };
 
+// The patient's latest registration number, trimmed; empty when never registered.
+QString lastRegistration(Database& db, qint64 patient);
+
 // Last day of an expiry kept as "MMM-yyyy" (or "MMM-yy", "dd-MMM-yyyy"); null when unreadable.
 QDate expiryDate(const QString& text);
 
@@ -128,6 +131,8 @@ public:
     // invoice is left as it is; the lines take the point's present pack, else the sale's.
     std::optional<Problem> loadInvoiceForReturn(qint64 invoice, SaleBill& bill);
 
+    // A registered patient is needed before a save.
+    std::optional<Problem> checkPatient(qint64 patient);
     // The discount's own check: never above the total, never above 100 percent.
     static std::optional<Problem> checkDiscount(const SaleBill& bill);
 
