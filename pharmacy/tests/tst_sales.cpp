@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QSqlQuery>
 #include <QTest>
+#include <latch>
+#include <thread>
 
 using namespace wdx;
 using namespace wdx::test;
@@ -47,6 +49,7 @@ private slots:
     void noPatientNoSave();
     void ledgerPairsOfSaleAndReturn();
     void twoConnectionsSellTheLastPack();
+    void twoCountersAtTheSameMoment();
     void failingLineRollsBackAll();
     void saleLandsInTheSessionOpenAtPosting();
     void restoreUnsavedLines();
@@ -357,6 +360,40 @@ void TestSales::twoConnectionsSellTheLastPack()
     QCOMPARE(m_fx->point("PCM", 1), QString("0/0"));
     QCOMPARE(value("select count(*) from InvM").toInt(), 2);
     QCOMPARE(value("select count(*) from AccTransactions where LOC = 11").toInt(), 4);
+}
+
+void TestSales::twoCountersAtTheSameMoment()
+{
+    // Two counters, each on its own connection and thread, save the last two packs of a batch
+    // at once (plus a pack of another batch, in the other order): one wins, one is refused.
+    QVERIFY(sell({line("PCM", "P1", 3)}).ok());
+    const ConnectionSpec spec = m_tdb->spec();
+    const qint64 patient = m_patient;
+    std::latch start(2);
+    SaleResult results[2];
+    auto counter = [&](int i) {
+        std::unique_ptr<Database> own = Database::open(spec);
+        Session s = Session::administrator(QString("WS%1").arg(i), own.get());
+        SaleBill b;
+        b.patient = patient;
+        QList<SaleLine> lines{line("PCM", "P1", 2), line("AMX", "A1", 1)};
+        if (i == 1)
+            std::swap(lines[0], lines[1]);
+        for (int n = 0; n < lines.size(); ++n)
+            lines[n].sno = n + 1;
+        b.lines = lines;
+        start.arrive_and_wait();
+        results[i] = SaleDesk(*own, s, SaleKind::Sale).save(b);
+    };
+    std::thread a(counter, 0), b(counter, 1);
+    a.join();
+    b.join();
+    QCOMPARE(int(results[0].ok()) + int(results[1].ok()), 1);
+    const SaleResult& lost = results[0].ok() ? results[1] : results[0];
+    QVERIFY(lost.problem);
+    QCOMPARE(lost.problem->title, QString("Less Qty"));
+    QCOMPARE(m_fx->pointBatch("PCM", "P1", 1), QString("0/0"));
+    QCOMPARE(m_fx->pointBatch("AMX", "A1", 1), QString("4/0"));
 }
 
 void TestSales::failingLineRollsBackAll()
