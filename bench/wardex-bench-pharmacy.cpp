@@ -53,8 +53,8 @@ std::map<QString, double> measure(Database& db, int runs)
             l.name = QStringLiteral("Item ") + l.code;
             l.batch = q.value(1).toString();
             l.qty = 1;
-            l.pack = 10;
-            l.units = 3;
+            l.pack = 1;
+            l.units = 0;
             l.stp = 100;
             l.cost = 80;
             saleLines.append(l);

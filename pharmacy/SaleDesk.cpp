@@ -630,7 +630,6 @@ SaleResult SaleDesk::save(const SaleBill& input)
             q.next() ? saleLessQty(q.value(0).toLongLong(), q.value(1).toInt()) : saleLessQty(0, 1);
         return r;
     }
-    r.dayProfit = dayProfit(QDate::currentDate());
     return r;
 }
 

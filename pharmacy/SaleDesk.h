@@ -72,7 +72,6 @@ struct SaleTotals {
 struct SaleResult {
     qint64 number = 0;
     SaleTotals totals;
-    double dayProfit = 0; // profit of today's sales less returns, after the save
     std::optional<Problem> problem;
     bool ok() const { return !problem && number > 0; }
 };

@@ -254,6 +254,7 @@ SaleScreen::SaleScreen(Database& db, Session& session, SaleKind kind, QWidget* p
     m_upper->installEventFilter(this);
     for (const char* c : {"Cst:", "Prof:", "Qty:", "Disc:", "Comp:", "Track:", "Prof"}) {
         auto* l = new QLabel(QString::fromLatin1(c), m_upper);
+        l->setObjectName(QStringLiteral("pnl%1").arg(m_panels.size() + 1));
         l->setMinimumWidth(90);
         m_upper->addWidget(l, 1);
         m_panels.append(l);
@@ -935,7 +936,7 @@ bool SaleScreen::save()
     m_number = r.number;
     m_invNo->setText(QString::number(r.number));
     setSaved(true);
-    m_panels[6]->setText(money(r.dayProfit));
+    guarded([&] { m_panels[6]->setText(money(m_desk.dayProfit(QDate::currentDate()))); });
     m_save->setEnabled(false);
     m_print->setFocus();
     return true;

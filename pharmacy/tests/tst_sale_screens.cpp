@@ -85,9 +85,14 @@ void TestSaleScreens::invoiceEnteredAndSaved()
     QCOMPARE(field("txtPrice")->text(), QString("50.00"));
     field("txtStax")->setText("1");
     QCOMPARE(field("txtNet")->text(), QString("105.80"));
+    QCOMPARE(screen.findChild<QLabel*>("pnl4")->text(), QString("Disc : 0 (4.8)"));
+    QCOMPARE(screen.findChild<QLabel*>("pnl5")->text(), QString("Packing:    10"));
     QVERIFY2(screen.addLine(),
              qPrintable(m_prompt.shown.isEmpty() ? "" : m_prompt.shown.last().text));
+    db().exec("update StockIssued set TP = 0 where Code = 'PCM'");
     type(screen, "PCM", "3", "", "0");
+    // A trade price of 0 shows no percentage.
+    QCOMPARE(screen.findChild<QLabel*>("pnl4")->text(), QString("Disc : 0"));
     QVERIFY(field("txtUnits")->isReadOnly()); // packed by one
     QVERIFY(screen.addLine());
     QCOMPARE(screen.grid()->item(0, 1)->text(), QString("PCM")); // newest on top
