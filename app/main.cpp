@@ -8,6 +8,7 @@
 #include "PatientRecordsScreens.h"
 #include "PatientsScreens.h"
 #include "PharmacyScreens.h"
+#include "PostingRun.h"
 #include "Schema.h"
 #include "ScreenRegistry.h"
 #include "Session.h"
@@ -16,9 +17,12 @@
 #include "StaffScreens.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QIcon>
 #include <QScreen>
+#include <QThread>
 #include <cstdio>
+#include <optional>
 
 int main(int argc, char** argv)
 {
@@ -83,6 +87,34 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "wardex: database %s\n", qPrintable(chosenDatabase->describe()));
     }
     frame.setLoginHooks(hooks);
+    // The posting run of the "Database" menu, and of the Server machine after login and on
+    // its timer; the frame keeps two runs from overlapping and reports a failure.
+    // On a big database the run takes a second or more: it runs on a thread of its own, over
+    // its own connection, while the window goes on answering; a failure comes back here.
+    frame.setPostingRun([&session](wdx::Database& db) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const wdx::ConnectionSpec spec = db.spec();
+        wdx::Session copy = session;
+        std::optional<wdx::DbError> failure;
+        QEventLoop loop;
+        QThread* worker = QThread::create([&] {
+            try {
+                auto own = wdx::Database::open(spec);
+                copy.MainConnection = own.get();
+                wdx::PostRecords(*own, copy);
+            } catch (const wdx::DbError& e) {
+                failure = e;
+            }
+        });
+        QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+        worker->start();
+        loop.exec();
+        worker->wait();
+        delete worker;
+        QApplication::restoreOverrideCursor();
+        if (failure)
+            throw *failure;
+    });
     // Without a window manager (a bare X server) maximising does nothing: fill the screen.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         frame.resize(screen->availableGeometry().size());

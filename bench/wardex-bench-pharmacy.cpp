@@ -6,12 +6,17 @@
 //   purchase-save  a 10-line purchase card saved whole (header, lines, batch rows, prices,
 //              second copy, ledger pair, supplier balance, settle);
 //   issue-save a 10-line issue note of those batches to a point;
+//   sale-save  a 10-line sale at point 1 saved whole (lock, checks, header, lines, settle,
+//              ledger pair), against `bare`: the same 13 rows inserted in one transaction;
+//   posting-run  a posting run that finds nothing to restore;
 //   baseline   reading that item's stored quantity at the point once.
 // Prints the median of the runs, the ratio large / small ("flat") and the ratio to the bare
-// baseline at the large size. WARDEX_BENCH_REUSE=1 reuses the databases of an earlier run.
-// Not a test: nothing is asserted.
+// baseline at the large size (sale-save: to `bare` of the same size). WARDEX_BENCH_REUSE=1 reuses
+// the databases of an earlier run. Not a test: nothing is asserted.
 #include "BenchSupport.h"
 #include "PharmacyData.h"
+#include "PostingRun.h"
+#include "SaleDesk.h"
 #include "Schema.h"
 #include "Session.h"
 #include "StockDocuments.h"
@@ -33,8 +38,28 @@ const QString kItem = QStringLiteral("3");
 std::map<QString, double> measure(Database& db, int runs)
 {
     const qint64 patient = db.scalar(QStringLiteral("select min(PID) from Patients")).toLongLong();
-    std::vector<double> recompute, baseline, purchaseSave, issueSave;
+    std::vector<double> recompute, baseline, purchaseSave, issueSave, saleSave, bare, posting;
     Session session = Session::administrator(QStringLiteral("BENCH"), &db);
+    // Ten batches at the counter with a pack or more to sell.
+    QList<SaleLine> saleLines;
+    {
+        QSqlQuery q = db.exec(QStringLiteral("select Code, Batch from BatchExpIssued"
+                                             " where IssID = 1 and Qty >= 2 order by Code, Batch"
+                                             " limit 10"));
+        while (q.next()) {
+            SaleLine l;
+            l.sno = int(saleLines.size()) + 1;
+            l.code = q.value(0).toString();
+            l.name = QStringLiteral("Item ") + l.code;
+            l.batch = q.value(1).toString();
+            l.qty = 1;
+            l.pack = 1;
+            l.units = 0;
+            l.stp = 100;
+            l.cost = 80;
+            saleLines.append(l);
+        }
+    }
     for (int r = 0; r < runs; ++r) {
         // The sale is rolled back, so every run sells the same line against the same data.
         Transaction tx(db);
@@ -88,10 +113,51 @@ std::map<QString, double> measure(Database& db, int runs)
             timed([&] { saved = IssueDesk(db, session, IssueKind::Issue).save(note); }));
         if (!saved.ok())
             throw DbError(saved.problem ? saved.problem->text : QStringLiteral("issue"));
+
+        SaleBill bill;
+        bill.patient = patient;
+        bill.lines = saleLines;
+        SaleResult sold;
+        saleSave.push_back(timed([&] { sold = SaleDesk(db, session, SaleKind::Sale).save(bill); }));
+        if (!sold.ok())
+            throw DbError(sold.problem ? sold.problem->text : QStringLiteral("sale"));
+        // The same thirteen rows, inserted bare in one transaction.
+        bare.push_back(timed([&] {
+            Transaction rows(db);
+            const qint64 no = db.insertReturning(
+                QStringLiteral("insert into InvM (RNDT, Dat, InvTime, PID, Net, Total)"
+                               " values (?, ?, '12:00:00', ?, 1000, 1000) returning InvNo"),
+                {QStringLiteral("BENCHBARE%1").arg(r), QDate(2026, 3, 2), patient});
+            for (const SaleLine& l : saleLines)
+                db.exec(QStringLiteral("insert into Invoice (InvNo, sno, RNDT, Code, name, Batch,"
+                                       " STP, Qty, Units, Pack, Net, Cost, Profit)"
+                                       " values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                        {no, l.sno, QStringLiteral("BENCHBARE%1").arg(r), l.code, l.name, l.batch,
+                         l.stp, l.qty, l.units, l.pack, l.net(), l.cost, l.profit()});
+            for (int side = 0; side < 2; ++side)
+                db.exec(QStringLiteral("insert into AccTransactions (AccTID, RefID, PerID, RNDT,"
+                                       " LOC, TrDate, TrTime, Description, DR, CR, RSNO, SnID)"
+                                       " values (?, ?, ?, ?, 11, ?, '12:00:00', 'bench', ?, ?, ?,"
+                                       " 1)"),
+                        {side ? 108 : 107, side ? 107 : 108, patient,
+                         QStringLiteral("BENCHBARE%1").arg(r), QDate(2026, 3, 2),
+                         side ? 0.0 : 1000.0, side ? 1000.0 : 0.0, patient});
+            rows.commit();
+        }));
+    }
+    // The posting run has nothing to restore: the outer transaction of the runs above is gone.
+    for (int r = 0; r < runs; ++r) {
+        PostingReport found;
+        posting.push_back(timed([&] { found = PostRecords(db, session); }));
+        if (found.total() != 0)
+            throw DbError(QStringLiteral("the posting run found work: ") + found.summary());
     }
     return {{QStringLiteral("recompute"), median(recompute)},
             {QStringLiteral("purchase-save"), median(purchaseSave)},
             {QStringLiteral("issue-save"), median(issueSave)},
+            {QStringLiteral("sale-save"), median(saleSave)},
+            {QStringLiteral("bare"), median(bare)},
+            {QStringLiteral("posting-run"), median(posting)},
             {QStringLiteral("baseline"), median(baseline)}};
 }
 
@@ -123,6 +189,21 @@ int main(int argc, char** argv)
                             qPrintable(t.label), n, ms / 1000);
                 std::fflush(stdout);
             }
+            // The generated invoices carry no ledger rows: give them their pairs in bulk, then
+            // let one posting run settle whatever else it finds, so the timed runs find nothing.
+            for (const char* side : {"107, 108, Net, 0", "108, 107, 0, Net"})
+                t.db->exec(QStringLiteral("insert into AccTransactions (Acc_pID, AccTID, RefID,"
+                                          " DR, CR, PerID, RNDT, LOC, TrDate, TrTime, Description,"
+                                          " RSNO, UID, PRNo, SnID) select 1, %1, PID, RNDT, 11,"
+                                          " Dat, InvTime, 'Sale of medicine', PID, 0, PRNO, 1"
+                                          " from InvM m where not exists (select 1 from"
+                                          " AccTransactions a where a.RNDT = m.RNDT"
+                                          " and a.AccTID = %2)")
+                               .arg(QString::fromLatin1(side), QString::fromLatin1(side).left(3)));
+            const double first = timed([&] {
+                PostRecords(*t.db, Session::administrator(QStringLiteral("BENCH"), t.db.get()));
+            });
+            std::printf("%s: first posting run %.1f s\n", qPrintable(t.label), first / 1000);
             measure(*t.db, 3); // warm the caches
             results[n] = measure(*t.db, runs);
         }
@@ -134,11 +215,19 @@ int main(int argc, char** argv)
                 runs, "workload", small, large, "flat", "/baseline");
     const double base = results[large][QStringLiteral("baseline")];
     for (const QString& op : {QStringLiteral("recompute"), QStringLiteral("purchase-save"),
-                              QStringLiteral("issue-save")}) {
+                              QStringLiteral("issue-save"), QStringLiteral("sale-save"),
+                              QStringLiteral("bare"), QStringLiteral("posting-run")}) {
         const double s = results[small][op];
         const double l = results[large][op];
         std::printf("%-14s %12.3f %12.3f %8.2f %10.1f\n", qPrintable(op), s, l, s > 0 ? l / s : 0.0,
                     base > 0 ? l / base : 0.0);
     }
+    std::printf("sale-save / bare: %.2f at %lld, %.2f at %lld\n",
+                results[small][QStringLiteral("sale-save")] /
+                    std::max(1e-9, results[small][QStringLiteral("bare")]),
+                small,
+                results[large][QStringLiteral("sale-save")] /
+                    std::max(1e-9, results[large][QStringLiteral("bare")]),
+                large);
     return 0;
 }

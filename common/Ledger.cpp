@@ -98,7 +98,9 @@ int Ledger::openPeriod()
     return id.toInt();
 }
 
-QList<qint64> Ledger::post(const LedgerEntry& entry)
+namespace {
+
+void checkBalance(const LedgerEntry& entry)
 {
     if (entry.lines.isEmpty())
         throw LedgerError(QStringLiteral("A ledger entry needs at least one row."));
@@ -111,11 +113,44 @@ QList<qint64> Ledger::post(const LedgerEntry& entry)
         throw LedgerError(
             QStringLiteral("Debit and credit of the entry are not equal (%1 and %2).")
                 .arg(formatAmount(debit / 100.0, 2), formatAmount(credit / 100.0, 2)));
+}
 
+} // namespace
+
+QList<qint64> Ledger::post(const LedgerEntry& entry)
+{
+    checkBalance(entry);
     Transaction tx(m_db);
     const int period = openPeriod();
     const int counter = counterOfLoc(entry.LOC);
     const int session = counter ? openSessionForPosting(m_db, counter, m_session.CurrentUserId) : 0;
+    const QList<qint64> ids = write(entry, period, m_session.CurrentUserId, session);
+    tx.commit();
+    return ids;
+}
+
+QList<qint64> Ledger::postAs(const LedgerEntry& entry, int userId, int sessionId)
+{
+    checkBalance(entry);
+    Transaction tx(m_db);
+    const QList<qint64> ids = write(entry, openPeriod(), userId, sessionId);
+    tx.commit();
+    return ids;
+}
+
+qint64 Ledger::completePair(qint64 trId, int accTid, int refId, double dr, double cr,
+                            const QString& description)
+{
+    return m_db.insertReturning(
+        QStringLiteral("insert into AccTransactions (Acc_pID, AccTID, RefID, PerID, RNDT, LOC, "
+                       "TrDate, TrTime, Description, DR, CR, RSNO, UID, PRNo, SnID, PID) "
+                       "select Acc_pID, ?, ?, PerID, RNDT, LOC, TrDate, TrTime, ?, ?, ?, RSNO, "
+                       "UID, PRNo, SnID, PID from AccTransactions where TrID = ? returning TrID"),
+        {accTid, refId, description, roundHalfAway(dr, 2), roundHalfAway(cr, 2), trId});
+}
+
+QList<qint64> Ledger::write(const LedgerEntry& entry, int period, int userId, int session)
+{
     const QString time = entry.TrTime.toString(QStringLiteral("HH:mm:ss"));
     QList<qint64> ids;
     for (const LedgerLine& l : entry.lines) {
@@ -126,10 +161,9 @@ QList<qint64> Ledger::post(const LedgerEntry& entry)
                            "?, ?, ?) returning TrID"),
             {period, l.AccTID, l.RefID, l.PerID, entry.RNDT,
              l.TmpRNDT.isEmpty() ? QVariant() : QVariant(l.TmpRNDT), entry.LOC, entry.TrDate, time,
-             l.Description, roundHalfAway(l.DR, 2), roundHalfAway(l.CR, 2), l.RSNO,
-             m_session.CurrentUserId, entry.PRNo, session, l.CSum, entry.PID}));
+             l.Description, roundHalfAway(l.DR, 2), roundHalfAway(l.CR, 2), l.RSNO, userId,
+             entry.PRNo, session, l.CSum, entry.PID}));
     }
-    tx.commit();
     return ids;
 }
 

@@ -120,7 +120,17 @@ public:
     // The open accounting period.
     int openPeriod();
 
+    // Rows rebuilt for a document whose rows were lost: written as `userId` in the counter
+    // session `sessionId`, dated as the entry says. The balance check holds as in post().
+    QList<qint64> postAs(const LedgerEntry& entry, int userId, int sessionId);
+    // The missing half of a pair: a row on `accTid` that copies the key, origin, period, dates,
+    // references, user and session of the surviving row `trId`. It balances that row, so it
+    // is the one row written without a balance check of its own.
+    qint64 completePair(qint64 trId, int accTid, int refId, double dr, double cr,
+                        const QString& description);
+
 private:
+    QList<qint64> write(const LedgerEntry& entry, int period, int userId, int sessionId);
     Database& m_db;
     const Session& m_session;
 };

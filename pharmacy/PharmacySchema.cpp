@@ -169,6 +169,13 @@ void coverStockLineIndexes(Database& db)
         db.exec(QStringLiteral("DROP INDEX IF EXISTS ") + QString::fromLatin1(name));
 }
 
+void addSaleReturnInvoice(Database& db)
+{
+    if (!db.columnExists(QStringLiteral("InvR"), QStringLiteral("SaleInvNo")))
+        db.exec(QStringLiteral("ALTER TABLE InvR ADD COLUMN SaleInvNo INTEGER"));
+    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS InvR_SaleInvoice ON InvR (SaleInvNo)"));
+}
+
 void fillStockTotals(Database& db)
 {
     createStockTotalsTriggers(db);
@@ -348,7 +355,7 @@ SchemaPart pharmacySchema()
                               " Disc DOUBLE PRECISION NOT NULL DEFAULT 0,"
                               " DiscAmount {MONEY} NOT NULL DEFAULT 0,"
                               " Net {MONEY} NOT NULL DEFAULT 0,") +
-                   headerCommon),
+                   headerCommon + QStringLiteral(", SaleInvNo INTEGER")),
         saleLines(QStringLiteral("InvoiceR"), QStringLiteral("InvR")),
         saleScratch(QStringLiteral("TempInvR")),
 
@@ -419,6 +426,7 @@ SchemaPart pharmacySchema()
         QStringLiteral("CREATE INDEX InvR_Date ON InvR (Dat)"),
         QStringLiteral("CREATE INDEX InvR_Patient ON InvR (PID)"),
         QStringLiteral("CREATE INDEX InvoiceR_ItemQty ON InvoiceR (Code, Batch, Qty, Units)"),
+        QStringLiteral("CREATE INDEX InvR_SaleInvoice ON InvR (SaleInvNo)"),
         QStringLiteral("CREATE INDEX ConsM_Point ON ConsM (IssID, CSDate)"),
         QStringLiteral(
             "CREATE INDEX ConsumeDet_ItemQty ON ConsumeDet (Code, Batch, CSNo, Qty, Units)"),

@@ -16,6 +16,8 @@ class Database;
 void coverStockLineIndexes(Database& db);
 // The per-key movement totals of an older database, from its lines.
 void fillStockTotals(Database& db);
+// Sale returns record the invoice they were loaded from (nullable: typed returns have none).
+void addSaleReturnInvoice(Database& db);
 
 // The pharmacy's server views (stock recomputation, invoices, sale and purchase lists).
 QStringList pharmacyViews();

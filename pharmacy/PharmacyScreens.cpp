@@ -6,6 +6,8 @@
 #include "PointStockCardScreen.h"
 #include "PurchaseScreen.h"
 #include "SavedDocumentScreen.h"
+#include "SaleScreen.h"
+#include "SaleViewScreen.h"
 #include "ScreenRegistry.h"
 #include "StockCardScreen.h"
 
@@ -56,6 +58,18 @@ void registerPharmacyScreens(ScreenRegistry& registry)
         registry.add(id, [kind](Database& db, Session& s) -> QWidget* {
             return new SavedDocumentScreen(db, s, kind);
         });
+    registry.add(ScreenId::SaleInvoice, [](Database& db, Session& s) -> QWidget* {
+        return new SaleScreen(db, s, SaleKind::Sale);
+    });
+    registry.add(ScreenId::SaleReturn, [](Database& db, Session& s) -> QWidget* {
+        return new SaleScreen(db, s, SaleKind::Return);
+    });
+    registry.add(ScreenId::InvoiceView, [](Database& db, Session& s) -> QWidget* {
+        return new SaleViewScreen(db, s, SaleKind::Sale);
+    });
+    registry.add(ScreenId::SaleReturnView, [](Database& db, Session& s) -> QWidget* {
+        return new SaleViewScreen(db, s, SaleKind::Return);
+    });
 }
 
 } // namespace wdx

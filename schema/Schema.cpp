@@ -97,6 +97,8 @@ QList<Step> steps()
              completeTables(db);
              fillStockTotals(db);
          }},
+        // Sale returns name the invoice they were loaded from.
+        {9, addSaleReturnInvoice},
     };
 }
 

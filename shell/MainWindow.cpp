@@ -435,7 +435,12 @@ void MainWindow::runPosting(bool automatic)
         m_postingRun(*m_connection);
         ++m_postingRuns;
     } catch (const DbError& e) {
-        statusBar()->showMessage(QStringLiteral("Posting run failed: ") + e.text(), 15000);
+        // The timer's runs report on the status bar, not with a box every two minutes; the
+        // menu's run was asked for, so it answers.
+        if (automatic)
+            statusBar()->showMessage(QStringLiteral("Posting run failed: ") + e.text(), 15000);
+        else
+            Prompt::current().show(Problem::critical(e.text(), QStringLiteral("Posting Records")));
     }
     m_posting = false;
 }

@@ -4,6 +4,7 @@
 //   wardex-admin reset-admin-password --database <...>
 //   wardex-admin reset-user-password --database <...> UID
 //   wardex-admin demo --database <SQLite file>      a small hospital to click through
+//   wardex-admin post --database <...>              the posting run, once
 //
 // Passwords are read from standard input: asked twice with echo off on a terminal, one line
 // when piped. Nothing secret is printed.
@@ -13,7 +14,10 @@
 #include "Database.h"
 #include "DemoHospital.h"
 #include "FirstRun.h"
+#include "PostingRun.h"
 #include "Schema.h"
+#include "Session.h"
+#include "SettingsFiles.h"
 #include "UserService.h"
 
 #include <QCoreApplication>
@@ -35,7 +39,9 @@ const char* const Commands = "Commands:\n"
                              "  reset-user-password UID\n"
                              "                        set a new password for user UID\n"
                              "  demo                  make a small demonstration hospital in a new "
-                             "database\n";
+                             "database\n"
+                             "  post                  run the posting run once and print what it "
+                             "restored\n";
 
 std::string readLine(bool echoOff)
 {
@@ -119,13 +125,13 @@ int main(int argc, char** argv)
     cli.parser().addOption(databaseOption);
     cli.parser().addPositionalArgument(QStringLiteral("command"),
                                        QStringLiteral("init, reset-admin-password, "
-                                                      "reset-user-password or demo"));
+                                                      "reset-user-password, demo or post"));
     if (const auto status = cli.parse(argc, argv, 1, 2))
         return *status;
     QStringList rest = cli.parser().positionalArguments();
     const QString command = rest.takeFirst();
-    static const QStringList known = {"init", "reset-admin-password", "reset-user-password",
-                                      "demo"};
+    static const QStringList known = {"init", "reset-admin-password", "reset-user-password", "demo",
+                                      "post"};
     if (!known.contains(command))
         return cli.fail(QStringLiteral("unknown command \"%1\" (see --help)").arg(command));
     const QString databaseText = cli.parser().value(databaseOption);
@@ -157,6 +163,18 @@ int main(int argc, char** argv)
             std::printf("Database ready: %s. Log in as user 0 \"admin\" with the password "
                         "just set.\n",
                         qPrintable(spec.describe()));
+            return 0;
+        }
+        if (command == QLatin1String("post")) {
+            if (schema::version(*db) == 0) {
+                std::fprintf(stderr, "%s holds no Wardex database; run init first.\n",
+                             qPrintable(spec.describe()));
+                return 1;
+            }
+            schema::ensureCurrent(*db);
+            const Session session = Session::administrator(SettingsFiles::computerName(), db.get());
+            const PostingReport report = PostRecords(*db, session);
+            std::printf("%s", qPrintable(report.summary()));
             return 0;
         }
         if (command == QLatin1String("reset-admin-password")) {

@@ -21,6 +21,7 @@ private slots:
     void commandLineConventions_data();
     void commandLineConventions();
     void demoHospital();
+    void postingRunOnce();
 };
 
 namespace {
@@ -212,6 +213,28 @@ void TestWardexAdmin::demoHospital()
     r = admin({"demo", "--database", db}, "Other\n");
     QCOMPARE(r.code, 1);
     QCOMPARE(count("select count(*) from PHistory"), 5 * 8);
+}
+
+void TestWardexAdmin::postingRunOnce()
+{
+    TestDatabase t;
+    const QString db = databaseText(t);
+    // An invoice whose ledger rows never reached the database.
+    t.db().exec("insert into Stock (Code, SNO, Name) values ('AMX', 1, 'Amoxil')");
+    const qint64 pid =
+        t.db().insertReturning("insert into Patients (PName) values ('Sana') returning PID");
+    t.db().exec("insert into InvM (RNDT, Dat, InvTime, PID, Net, UID) values"
+                " ('LOSTKEY', '2026-03-14', '10:00:00', ?, 120, 3)",
+                {pid});
+    Run r = admin({"post", "--database", db}, {});
+    QVERIFY2(r.code == 0, qPrintable(r.out));
+    QVERIFY(r.out.contains("Sale invoices given both ledger rows: 1"));
+    QCOMPARE(t.db().scalar("select sum(DR) from AccTransactions where RNDT = 'LOSTKEY'").toDouble(),
+             120.0);
+    r = admin({"post", "--database", db}, {});
+    QVERIFY(r.out.contains("Sale invoices given both ledger rows: 0"));
+    QCOMPARE(t.db().scalar("select count(*) from AccTransactions where RNDT = 'LOSTKEY'").toInt(),
+             2);
 }
 
 WARDEX_TEST_MAIN(TestWardexAdmin)
