@@ -155,6 +155,27 @@ bool Ledger::restatePair(int loc, const QString& prNo, int debitAccount, int cre
     return true;
 }
 
+bool Ledger::restatePair(int loc, const QString& prNo, qint64 perId, int debitAccount,
+                         int creditAccount, double amount)
+{
+    const QString where = QStringLiteral(" from AccTransactions where LOC = ? and PRNo = ? and "
+                                         "PerID = ? and AccTID = ? and RefID = ?");
+    const QVariantList debit{loc, prNo, perId, debitAccount, creditAccount};
+    const QVariantList credit{loc, prNo, perId, creditAccount, debitAccount};
+    if (m_db.scalar(QStringLiteral("select count(*)") + where, debit).toLongLong() != 1 ||
+        m_db.scalar(QStringLiteral("select count(*)") + where, credit).toLongLong() != 1)
+        return false;
+    const double value = roundHalfAway(amount, 2);
+    const QString update = QStringLiteral("update AccTransactions set DR = ?, CR = ?, UID = ? "
+                                          "where TrID in (select TrID") +
+                           where + QLatin1Char(')');
+    Transaction tx(m_db);
+    m_db.exec(update, QVariantList{value, 0.0, m_session.CurrentUserId} + debit);
+    m_db.exec(update, QVariantList{0.0, value, m_session.CurrentUserId} + credit);
+    tx.commit();
+    return true;
+}
+
 int Ledger::neutralise(const QString& description, const QString& condition,
                        const QVariantList& params)
 {

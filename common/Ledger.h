@@ -117,6 +117,11 @@ public:
     bool restatePair(int loc, const QString& prNo, int debitAccount, int creditAccount,
                      double amount, const QString& description);
 
+    // As above for the pair of one party (PerID) only, so that the pairs other parties hold
+    // under the same origin and PR number stay as they are; the rows keep their own texts.
+    bool restatePair(int loc, const QString& prNo, qint64 perId, int debitAccount,
+                     int creditAccount, double amount);
+
     // The open accounting period.
     int openPeriod();
 
