@@ -6,6 +6,7 @@
 #include "Session.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 #include <cmath>
 
 namespace wdx {
@@ -153,6 +154,51 @@ bool Ledger::restatePair(int loc, const QString& prNo, int debitAccount, int cre
                        debitAccount});
     tx.commit();
     return true;
+}
+
+void Ledger::postBatch(const LedgerEntry& entry)
+{
+    if (entry.lines.size() <= 2) {
+        post(entry);
+        return;
+    }
+    qint64 debit = 0, credit = 0;
+    for (const LedgerLine& l : entry.lines) {
+        debit += cents(l.DR);
+        credit += cents(l.CR);
+    }
+    if (debit != credit) {
+        post(entry); // refuses it with its own message
+        return;
+    }
+    Transaction tx(m_db);
+    const int period = openPeriod();
+    const int counter = counterOfLoc(entry.LOC);
+    const int session = counter ? openSessionForPosting(m_db, counter, m_session.CurrentUserId) : 0;
+    const QString time = entry.TrTime.toString(QStringLiteral("HH:mm:ss"));
+    // Few rows to a statement on SQLite, whose driver looks each placeholder up by its number
+    // (the binding cost grows with the square of the placeholders); many on PostgreSQL, where
+    // each statement costs round trips.
+    const int rowsPerStatement = m_db.engine() == Engine::SQLite ? 10 : 100;
+    for (qsizetype from = 0; from < entry.lines.size(); from += rowsPerStatement) {
+        const qsizetype to = std::min<qsizetype>(from + rowsPerStatement, entry.lines.size());
+        QString sql = QStringLiteral("insert into AccTransactions (Acc_pID, AccTID, RefID, PerID, "
+                                     "RNDT, TmpRNDT, LOC, TrDate, TrTime, Description, DR, CR, "
+                                     "RSNO, UID, PRNo, SnID, CSum, PID) values ");
+        QVariantList params;
+        for (qsizetype i = from; i < to; ++i) {
+            const LedgerLine& l = entry.lines[i];
+            sql += (i == from ? QString() : QStringLiteral(", ")) +
+                   QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            params << period << l.AccTID << l.RefID << l.PerID << entry.RNDT
+                   << (l.TmpRNDT.isEmpty() ? QVariant() : QVariant(l.TmpRNDT)) << entry.LOC
+                   << entry.TrDate << time << l.Description << roundHalfAway(l.DR, 2)
+                   << roundHalfAway(l.CR, 2) << l.RSNO << m_session.CurrentUserId << entry.PRNo
+                   << session << l.CSum << entry.PID;
+        }
+        m_db.exec(sql, params);
+    }
+    tx.commit();
 }
 
 bool Ledger::restatePair(int loc, const QString& prNo, qint64 perId, int debitAccount,

@@ -106,6 +106,10 @@ public:
     // has no rows. Returns the TrIDs written, in line order.
     QList<qint64> post(const LedgerEntry& entry);
 
+    // As post, for an entry of many rows (a salary run over the whole staff): the same checks,
+    // period and session, the rows written many to a statement. No TrIDs are read back.
+    void postBatch(const LedgerEntry& entry);
+
     // Sets the amounts of the matching rows to 0 and replaces their description, so that a
     // changed document's earlier rows no longer count. condition uses '?' placeholders.
     int neutralise(const QString& description, const QString& condition,

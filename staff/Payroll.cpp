@@ -227,9 +227,9 @@ std::optional<Problem> Payroll::writeMonth(const QString& month, const QDate& fi
     }
     Ledger ledger(m_db, m_session);
     if (!salary.lines.isEmpty())
-        ledger.post(salary);
+        ledger.postBatch(salary);
     if (!recovery.lines.isEmpty())
-        ledger.post(recovery);
+        ledger.postBatch(recovery);
     tx.commit();
     return std::nullopt;
 }
