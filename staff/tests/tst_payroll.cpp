@@ -1,9 +1,14 @@
 #include "Ledger.h"
 #include "Payroll.h"
 #include "PayrollFixture.h"
+#include "PayrollReports.h"
+#include "ReportFixture.h"
+#include "ReportOutput.h"
+#include "StaffService.h"
 #include "TestDatabase.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLocale>
 #include <QSqlQuery>
 #include <atomic>
@@ -39,6 +44,7 @@ private slots:
     void chequeNeedsABank();
     void advancePayments();
     void findingInTheMonth();
+    void printouts();
 };
 
 namespace {
@@ -727,6 +733,126 @@ void TestPayroll::findingInTheMonth()
     QCOMPARE(p.stepInMonth(1, "Oct-2015", 1), 4);
     QCOMPARE(p.stepInMonth(4, "Oct-2015", -1), 1);
     QCOMPARE(p.stepInMonth(4, "Oct-2015", 1), 0);
+}
+
+namespace {
+
+bool hasText(const ReportPages& pages, const QString& text)
+{
+    for (const ReportPage& page : pages.pages)
+        if (page.texts().contains(text))
+            return true;
+    return false;
+}
+
+} // namespace
+
+void TestPayroll::printouts()
+{
+    TestDatabase t;
+    Database& db = t.db();
+    t.session().SettingsPath = t.settingsPath();
+    t.session().HospitalName = "City Care Hospital";
+    t.session().HospitalAddress = "14 Jail Road, Lahore";
+    placeLogo(t.session());
+    addStaffMasters(db);
+    addEmployee(db, 1, "Sara Malik", 45000, 5000, 12000);
+    addEmployee(db, 2, "Bilal Khan", 32000);
+    addEmployee(db, 3, "Hina Raza", 28500, 2000, 1500);
+    db.exec("update PayRoll set PrevC = 1500, Pother = 800, DOP = 300, Dother = 250 where EID = 1");
+    db.exec("insert into StaffSecurity (EID, Mont, Dat, Security, Paid) values (1, 'Oct-2015', ?,"
+            " 400, 0)",
+            {QDate(2015, 10, 30)});
+    StaffService(db, t.session()).storePicture(1, PictureKind::Photo, picturePng(300, 400));
+    Payroll p(db, t.session());
+    runMonth(p, db, "Oct-2015");
+    runMonth(p, db, "Nov-2015", false);
+    SalaryAdjustment a;
+    a.EID = 1;
+    a.Mont = "Nov-2015";
+    a.Dys = 28;
+    a.PrevC = 1500;
+    a.Pother = 800;
+    a.DOP = 300;
+    a.Dother = 250;
+    a.amount = 20000;
+    QVERIFY(!p.saveAdjustment(a));
+
+    const ReportPages sheet = PrepareSalarySheet(db, t.session(), "Nov-2015");
+    QCOMPARE(sheet.count(), 1);
+    for (const char* text :
+         {"S ALARY SHEET", "Salary Details for the Month of : Nov-2015", "EID", "P.Crd", "D.O.Pay",
+          "Gr. Pay", "Previous", "Balance", "Sara Malik", "Total:"})
+        QVERIFY2(hasText(sheet, text), text);
+    // The footer sums the month: Paid is Sara's payment only.
+    QVERIFY(hasText(sheet, "20000"));
+    const QStringList sheetTexts = sheet.pages[0].texts();
+    QVERIFY(std::any_of(sheetTexts.begin(), sheetTexts.end(),
+                        [](const QString& x) { return x.startsWith("Reporting Date : "); }));
+    QCOMPARE(PrepareSalarySheet(db, t.session(), "Dec-2015").count(), 0);
+
+    SalaryReportFilter f;
+    f.fromSno = 1;
+    f.toSno = 2;
+    f.fromMonth = "Oct-2015";
+    f.toMonth = "Nov-2015";
+    f.year = "2015";
+    QVariantList params;
+    QSqlQuery rows = db.exec(Payroll::salaryReportSql(f, &params), params);
+    QList<QVariantList> order;
+    while (rows.next())
+        order.append({rows.value(0).toInt(), rows.value(14).toString()});
+    QCOMPARE(order, (QList<QVariantList>{{1, "Oct-2015"},
+                                         {1, "Nov-2015"},
+                                         {2, "Oct-2015"},
+                                         {2, "Nov-2015"},
+                                         {3, "Oct-2015"},
+                                         {3, "Nov-2015"}}));
+    QCOMPARE(Payroll::salaryReportHeading(f), "Schsession=2015, From :Oct-2015 To : Nov-2015");
+    f.cid = 1;
+    f.categName = "Medical";
+    f.eid = 3;
+    f.empLabel = "Hina Raza  ( Consultant )";
+    const ReportPages report = PrepareSalaryReport(db, t.session(), f);
+    QVERIFY(hasText(report, "Schsession=2015, From :Oct-2015 To : Nov-2015, Categ : Medical, "
+                            "Emp Name :Hina Raza  ( Consultant )"));
+    QVERIFY(!hasText(report, "Sara Malik"));
+
+    const ReportPages pay = PreparePaySlip(db, t.session(), 1);
+    QCOMPARE(pay.count(), 1);
+    for (const char* text : {"Employee Information", "Sara Malik", "01/03/2014", "Mall Road",
+                             "Basic Pay", "Adj. Previous Credit", "Deductions:", "Over Payments",
+                             "Net Amount Payable:", "44,750.00"})
+        QVERIFY2(hasText(pay, text), text);
+
+    const ReportPages slip = PrepareSalarySlip(db, t.session(), 1, "Nov-2015");
+    QCOMPARE(slip.count(), 1);
+    for (const char* text : {"Salary Slip ", "Basic Information", "Salary Information", "Totaling",
+                             "Father Name:", "01-March-2014", "Working Days:",
+                             "Balance in Advance:", "Security:", "Nov-2015", "3,000"})
+        QVERIFY2(hasText(slip, text), text);
+    const PageElement* photo = slip.pages[0].find("Photo");
+    QVERIFY(photo);
+    QCOMPARE(photo->image.size(), QSize(300, 400));
+
+    AdvancePayment adv;
+    adv.EID = 1;
+    adv.amount = 3000;
+    adv.monthlyDeduction = 2500;
+    QVERIFY(!p.payAdvance(adv));
+    const ReportPages advances = PrepareAdvancePayments(db, t.session(), 1, "Sara Malik");
+    for (const char* text : {"Advance Payments", "Employee : 1 / Sara Malik", "Received", "Balance",
+                             "User", "Total:", "15000.00", "10000.00"})
+        QVERIFY2(hasText(advances, text), text);
+
+    const QString dir = qEnvironmentVariable("WARDEX_SCREENSHOTS");
+    if (!dir.isEmpty() && currentEngine() == Engine::SQLite) {
+        QDir().mkpath(dir);
+        SaveReportPdf(sheet, dir + "/rptSalarySheet.pdf");
+        SaveReportPdf(pay, dir + "/rptPaySlip.pdf");
+        SaveReportPdf(slip, dir + "/rptSalarySlip.pdf");
+        SaveReportPdf(advances, dir + "/rptAdvancePayments.pdf");
+    }
 }
 
 WARDEX_TEST_MAIN(TestPayroll)
