@@ -359,17 +359,27 @@ std::optional<MonthSalaryRow> Payroll::monthRow(qint64 eid, const QString& month
     return r;
 }
 
+QString Payroll::monthSearchSql()
+{
+    return QStringLiteral("select m.EID, q.EmpName, q.Designation, q.BPS from MonthSalary m"
+                          " left join QStaffGen q on q.EID = m.EID where m.Mont = ? and"
+                          " (m.EID = ? or lower(m.name) like lower(?)) order by m.EID");
+}
+
+QVariantList Payroll::monthSearchParams(const QString& typed, const QString& month)
+{
+    const QString text = typed.trimmed();
+    bool isNumber = false;
+    const qint64 number = text.toLongLong(&isNumber);
+    return {month, isNumber ? number : -1, QLatin1Char('%') + text + QLatin1Char('%')};
+}
+
 QList<qint64> Payroll::findInMonth(const QString& typed, const QString& month)
 {
     QList<qint64> ids;
-    const QString text = typed.trimmed();
-    if (text.isEmpty())
+    if (typed.trimmed().isEmpty())
         return ids;
-    bool isNumber = false;
-    const qint64 number = text.toLongLong(&isNumber);
-    QSqlQuery q = m_db.exec(QStringLiteral("select EID from MonthSalary where Mont = ? and"
-                                           " (EID = ? or lower(name) like lower(?)) order by EID"),
-                            {month, isNumber ? number : -1, QLatin1Char('%') + text + '%'});
+    QSqlQuery q = m_db.exec(monthSearchSql(), monthSearchParams(typed, month));
     while (q.next())
         ids.append(q.value(0).toLongLong());
     return ids;

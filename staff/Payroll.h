@@ -137,6 +137,9 @@ public:
     std::optional<MonthSalaryRow> monthRow(qint64 eid, const QString& month);
     // Employees of the month whose id is the number typed or whose name contains the text.
     QList<qint64> findInMonth(const QString& typed, const QString& month);
+    // Those employees with name, designation and pay scale; parameters: month, id, name text.
+    static QString monthSearchSql();
+    static QVariantList monthSearchParams(const QString& typed, const QString& month);
     // The nearest active employee of the month after (step 1) or before (step -1) eid; 0 when
     // there is none.
     qint64 stepInMonth(qint64 eid, const QString& month, int step);

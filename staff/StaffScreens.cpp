@@ -1,6 +1,7 @@
 #include "StaffScreens.h"
 
 #include "EmployeeRegistrationScreen.h"
+#include "PayrollScreens.h"
 #include "ScreenRegistry.h"
 #include "StaffBasicsScreen.h"
 
@@ -52,6 +53,7 @@ void registerStaffScreens(ScreenRegistry& registry)
     registry.add(ScreenId::StaffBasics, [](Database& db, Session& session) -> QWidget* {
         return new StaffBasicsScreen(db, session);
     });
+    registerPayrollScreens(registry);
 }
 
 } // namespace wdx

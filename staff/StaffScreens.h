@@ -2,6 +2,6 @@
 
 namespace wdx {
 class ScreenRegistry;
-// Registers "Employee Registration" and "Staff Basics" with the frame.
+// Registers "Employee Registration", "Staff Basics" and the payroll screens with the frame.
 void registerStaffScreens(ScreenRegistry& registry);
 } // namespace wdx
