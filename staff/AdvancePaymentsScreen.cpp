@@ -164,7 +164,7 @@ void AdvancePaymentsScreen::load(qint64 eid, const QString& name)
     m_id->setText(QString::number(eid));
     m_name->setText(name);
     m_balance->setText(wholeAmount(m_payroll.advanceBalance(eid)));
-    FillGrid(db(), Payroll::advanceGridSql(), {eid}, m_grid);
+    FillGrid(db(), Payroll::advancePaymentsGridSql(), {eid}, m_grid);
     m_deduction->setText(wholeAmount(m_payroll.payRecord(eid).Dadv));
     m_new->setText(QStringLiteral("0"));
     showTotal();
@@ -196,7 +196,7 @@ void AdvancePaymentsScreen::save()
         return showProblem(this, *problem);
     m_save->setEnabled(false);
     guarded([&] {
-        FillGrid(db(), Payroll::advanceGridSql(), {m_eid}, m_grid);
+        FillGrid(db(), Payroll::advancePaymentsGridSql(), {m_eid}, m_grid);
         m_balance->setText(wholeAmount(m_payroll.advanceBalance(m_eid)));
         m_new->setText(QStringLiteral("0"));
     });
@@ -219,7 +219,7 @@ void AdvancePaymentsScreen::clear()
     m_eid = 0;
     for (QLineEdit* e : {m_id, m_name, m_balance, m_new, m_total, m_deduction})
         e->clear();
-    guarded([&] { FillGrid(db(), Payroll::advanceGridSql(), {0}, m_grid); });
+    guarded([&] { FillGrid(db(), Payroll::advancePaymentsGridSql(), {0}, m_grid); });
     m_searchFrame->hide();
     m_save->setEnabled(session().Rights.has(PayrollRights, Flag::RSav));
 }

@@ -534,8 +534,14 @@ std::optional<Problem> Payroll::payAdvance(const AdvancePayment& p)
 
 QString Payroll::advancePaymentsSql()
 {
-    return QStringLiteral("select SNO, Mont as \"Month\", Dat as \"Dated\", Credit, Debit, Bal,"
-                          " UID from Advance where EID = ? order by SNO");
+    return advanceGridSql();
+}
+
+QString Payroll::advancePaymentsGridSql()
+{
+    return QStringLiteral("select SNO, Mont as \"Month\", Dat as \"Dated\", Credit as \"Paid\","
+                          " Debit as \"Recocery\", Bal as \"Balance\", UID from Advance"
+                          " where EID = ? order by SNO");
 }
 
 QString Payroll::salarySheetSql()

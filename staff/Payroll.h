@@ -152,7 +152,8 @@ public:
 
     // "Advance Payments".
     std::optional<Problem> payAdvance(const AdvancePayment& payment);
-    static QString advancePaymentsSql(); // the printout's rows; one parameter: EID
+    static QString advancePaymentsSql();     // the printout's rows; one parameter: EID
+    static QString advancePaymentsGridSql(); // the screen's grid; one parameter: EID
 
     // Printouts' queries.
     static QString salarySheetSql(); // one parameter: the month text
