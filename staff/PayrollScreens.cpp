@@ -27,6 +27,7 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace wdx {
 
@@ -193,7 +194,8 @@ void SalaryGenerationsScreen::print()
 {
     if (!has(session(), Flag::RRPt))
         return Prompt::current().show(Problem::permissionDenied());
-    const QString month = gridValue(m_grid, selectedRow(m_grid), 2).toString();
+    // The month chosen in the grid, else the latest.
+    const QString month = gridValue(m_grid, std::max(selectedRow(m_grid), 0), 2).toString();
     if (month.isEmpty())
         return;
     guarded(
