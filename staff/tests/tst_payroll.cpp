@@ -45,6 +45,7 @@ private slots:
     void advancePayments();
     void findingInTheMonth();
     void printouts();
+    void batchPostingWritesRowsAsGiven();
 };
 
 namespace {
@@ -853,6 +854,47 @@ void TestPayroll::printouts()
         SaveReportPdf(slip, dir + "/rptSalarySlip.pdf");
         SaveReportPdf(advances, dir + "/rptAdvancePayments.pdf");
     }
+}
+
+void TestPayroll::batchPostingWritesRowsAsGiven()
+{
+    TestDatabase t;
+    Database& db = t.db();
+    LedgerEntry e;
+    e.RNDT = "0";
+    e.LOC = Loc::SalaryGeneration;
+    e.PRNo = "Oct-2015";
+    const QStringList texts{
+        "plain ", "a \"quoted\" word", "back\\slash", "{braces}, comma", "NULL", "Ünïcode", ""};
+    for (int i = 0; i < texts.size(); ++i)
+        e.addPair(Account::Salaries, Account::SalariesPayable, 1000.25 * (i + 1), texts[i],
+                  texts[i] + "!", 7000000000LL + i, i);
+    e.lines[3].CSum = 12.5;
+    Ledger(db, t.session()).postBatch(e);
+    QSqlQuery q = db.exec("select AccTID, RefID, PerID, RSNO, DR, CR, Description, CSum, TmpRNDT,"
+                          " PRNo, LOC, Acc_pID from AccTransactions order by TrID");
+    int i = 0;
+    while (q.next()) {
+        const LedgerLine& l = e.lines[i++];
+        QCOMPARE(q.value(0).toInt(), l.AccTID);
+        QCOMPARE(q.value(1).toInt(), l.RefID);
+        QCOMPARE(q.value(2).toLongLong(), l.PerID.toLongLong());
+        QCOMPARE(q.value(3).toLongLong(), l.RSNO.toLongLong());
+        QCOMPARE(q.value(4).toDouble(), l.DR);
+        QCOMPARE(q.value(5).toDouble(), l.CR);
+        QCOMPARE(q.value(6).toString(), l.Description);
+        QCOMPARE(q.value(7).isNull(), l.CSum.isNull());
+        QVERIFY(q.value(8).isNull());
+        QCOMPARE(q.value(9).toString(), QStringLiteral("Oct-2015"));
+        QCOMPARE(q.value(10).toInt(), 13);
+        QCOMPARE(q.value(11).toInt(), 1);
+    }
+    QCOMPARE(i, e.lines.size());
+    QCOMPARE(value(db, "select CSum from AccTransactions where CSum is not null"), 12.5);
+    // An entry that does not balance is refused whole.
+    e.lines[0].DR += 1;
+    QVERIFY_THROWS_EXCEPTION(LedgerError, Ledger(db, t.session()).postBatch(e));
+    QCOMPARE(count(db, "select count(*) from AccTransactions"), qint64(texts.size() * 2));
 }
 
 WARDEX_TEST_MAIN(TestPayroll)
