@@ -4,6 +4,9 @@
 // and closes `months` salary months through the payroll service, one transaction each, with a
 // few salary payments in every month. Prints each month's generation time and, last,
 //   payroll first_ms=<x> last_ms=<y> ratio=<y/x>
+// where x and y are the medians of the first and of the last three months (of the first and
+// last month when fewer than six are run), so that one month disturbed by other work on the
+// machine does not decide the ratio.
 // The database is left behind. Not a test: nothing is asserted.
 #include "ConnectionChoice.h"
 #include "Database.h"
@@ -15,7 +18,9 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 using namespace wdx;
 
@@ -85,7 +90,7 @@ int main(int argc, char** argv)
         Session session = Session::administrator(QStringLiteral("BENCH"), db.get());
         Payroll payroll(*db, session);
         QDate month(2015, 1, 1);
-        double first = 0, last = 0;
+        std::vector<double> times;
         for (int i = 0; i < months; ++i, month = month.addMonths(1)) {
             const QString text = Payroll::monthText(month);
             QElapsedTimer t;
@@ -96,7 +101,7 @@ int main(int argc, char** argv)
                 return 1;
             }
             const double ms = t.nsecsElapsed() / 1e6;
-            (i == 0 ? first : last) = ms;
+            times.push_back(ms);
             std::printf("%s rows=%d generate_ms=%.1f\n", qPrintable(text), rows, ms);
             std::fflush(stdout);
             // Some of the month is paid, so balances carry unevenly.
@@ -109,8 +114,15 @@ int main(int argc, char** argv)
             }
             payroll.closeMonth(text);
         }
-        if (months == 1)
-            last = first;
+        const int n = int(times.size()) >= 6 ? 3 : 1;
+        auto median = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v.empty() ? 0.0 : v[v.size() / 2];
+        };
+        const double first =
+            median({times.begin(), times.begin() + std::min<int>(n, int(times.size()))});
+        const double last =
+            median({times.end() - std::min<int>(n, int(times.size())), times.end()});
         std::printf("payroll first_ms=%.1f last_ms=%.1f ratio=%.2f\n", first, last,
                     first > 0 ? last / first : 0.0);
     } catch (const std::exception& e) {
