@@ -58,6 +58,7 @@ inline const QString GenerateSalary = QStringLiteral("GenerateSalary");
 inline const QString SalaryPayments = QStringLiteral("SalaryPayments");
 inline const QString SalaryReports = QStringLiteral("SalaryReports");
 inline const QString Holidays = QStringLiteral("Holidays");
+inline const QString StaffSecurity = QStringLiteral("StaffSecurity");
 inline const QString Attendance = QStringLiteral("Attendance");
 inline const QString ChartOfAccounts = QStringLiteral("ChartOfAccounts");
 inline const QString GeneralVoucher = QStringLiteral("GeneralVoucher");

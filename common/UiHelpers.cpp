@@ -13,6 +13,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -61,8 +62,7 @@ QPushButton* commandButton(const QString& caption, const QString& objectName)
     return b;
 }
 
-QHBoxLayout* commandRow(std::initializer_list<QWidget*> left,
-                        std::initializer_list<QWidget*> right)
+QHBoxLayout* commandRow(std::initializer_list<QWidget*> left, std::initializer_list<QWidget*> right)
 {
     auto* row = new QHBoxLayout;
     for (QWidget* w : left)
@@ -125,6 +125,38 @@ int selectedRow(const QTableView* grid)
     if (!rows.isEmpty())
         return rows.first().row();
     return sel->currentIndex().isValid() ? sel->currentIndex().row() : -1;
+}
+
+QWidget* openBeside(QWidget* from, const std::function<bool(QWidget*)>& matches,
+                    const std::function<QWidget*()>& make)
+{
+    QMdiArea* area = nullptr;
+    for (QWidget* w = from->parentWidget(); w && !area; w = w->parentWidget())
+        area = qobject_cast<QMdiArea*>(w);
+    QWidget* screen = nullptr;
+    if (area) {
+        for (QMdiSubWindow* sub : area->subWindowList())
+            if (matches(sub->widget()))
+                screen = sub->widget();
+        if (!screen) {
+            screen = make();
+            QMdiSubWindow* sub = area->addSubWindow(screen);
+            sub->setAttribute(Qt::WA_DeleteOnClose);
+            sub->showMaximized();
+        }
+        area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(screen->parentWidget()));
+        return screen;
+    }
+    for (QWidget* w : from->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->isWindow() && matches(w))
+            screen = w;
+    if (!screen) {
+        screen = make();
+        screen->setParent(from, Qt::Window);
+    }
+    screen->show();
+    screen->raise();
+    return screen;
 }
 
 void Screen::closeScreen()

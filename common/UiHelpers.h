@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QObject>
 #include <QWidget>
+#include <functional>
 
 class QMdiSubWindow;
 class QPushButton;
@@ -15,7 +16,10 @@ class Database;
 struct Session;
 
 // Light red (&HC0C0FF) of a box whose value does not agree.
-inline QColor lightRed() { return QColor(255, 192, 192); }
+inline QColor lightRed()
+{
+    return QColor(255, 192, 192);
+}
 
 // Gives every text box of a form the shared keyboard habits (FormKeys): whole text selected and
 // light yellow while focused, white again after; Enter moves to the next field.
@@ -45,6 +49,17 @@ void setColumnTwips(QTableView* grid, const QList<int>& twips);
 // The row of the grid's current selection, -1 when none.
 int selectedRow(const QTableView* grid);
 
+// The screen `matches` finds open beside `from` in the frame is brought forward; otherwise
+// `make` makes one, opened in the frame (or as a window of its own when `from` is outside it).
+QWidget* openBeside(QWidget* from, const std::function<bool(QWidget*)>& matches,
+                    const std::function<QWidget*()>& make);
+template <typename T> T* openBeside(QWidget* from, const std::function<T*()>& make)
+{
+    return static_cast<T*>(openBeside(
+        from, [](QWidget* w) { return qobject_cast<T*>(w) != nullptr; },
+        [&make]() -> QWidget* { return make(); }));
+}
+
 // The parent every screen has: its database and session, and "Close" closing the child window
 // that hosts it.
 class Screen : public QWidget {
@@ -52,8 +67,7 @@ class Screen : public QWidget {
 public:
     Screen(Database& db, Session& session, QWidget* parent = nullptr)
         : QWidget(parent), m_db(db), m_session(session)
-    {
-    }
+    {}
     Database& db() const { return m_db; }
     Session& session() const { return m_session; }
     // Most screens open maximised in the frame.

@@ -8,8 +8,6 @@
 
 #include <QGridLayout>
 #include <QKeyEvent>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
 #include <QShortcut>
@@ -274,31 +272,8 @@ TestReportScreen* ResultEntryScreen::openReport()
         return nullptr;
     }
     // The report screen already open in the frame is reused; otherwise one is opened there.
-    QMdiArea* area = nullptr;
-    for (QWidget* w = parentWidget(); w && !area; w = w->parentWidget())
-        area = qobject_cast<QMdiArea*>(w);
-    TestReportScreen* screen = nullptr;
-    if (area) {
-        for (QMdiSubWindow* sub : area->subWindowList()) {
-            if (auto* s = qobject_cast<TestReportScreen*>(sub->widget()))
-                screen = s;
-        }
-        if (!screen) {
-            screen = new TestReportScreen(db(), session());
-            QMdiSubWindow* sub = area->addSubWindow(screen);
-            sub->setAttribute(Qt::WA_DeleteOnClose);
-            sub->showMaximized();
-        }
-        area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(screen->parentWidget()));
-    } else {
-        screen = findChild<TestReportScreen*>();
-        if (!screen) {
-            screen = new TestReportScreen(db(), session(), this);
-            screen->setWindowFlag(Qt::Window);
-        }
-        screen->show();
-        screen->raise();
-    }
+    auto* screen = openBeside<TestReportScreen>(
+        this, [this] { return new TestReportScreen(db(), session()); });
     screen->LoadData233(m_bench.invoice());
     return screen;
 }

@@ -2,8 +2,10 @@
 
 #include "AdditinSectionScreen.h"
 #include "GenericsScreen.h"
+#include "IssueScreen.h"
 #include "PointStockCardScreen.h"
 #include "PurchaseScreen.h"
+#include "SavedDocumentScreen.h"
 #include "ScreenRegistry.h"
 #include "StockCardScreen.h"
 
@@ -21,8 +23,39 @@ void registerPharmacyScreens(ScreenRegistry& registry)
     registry.add(ScreenId::IssuedStockCard, [](Database& db, Session& s) -> QWidget* {
         return new PointStockCardScreen(db, s);
     });
-    registry.add(ScreenId::PurchaseInvoice,
-                 [](Database& db, Session& s) -> QWidget* { return new PurchaseScreen(db, s); });
+    // "A" opens the supplier accounts screen once one is registered.
+    const auto purchaseScreen = [&registry](PurchaseKind kind) {
+        return [&registry, kind](Database& db, Session& s) -> QWidget* {
+            auto* screen = new PurchaseScreen(db, s, kind);
+            if (registry.has(ScreenId::SupplierLedger))
+                screen->setAccountsOpener([&registry, &db, &s](QWidget* from) {
+                    openBeside(
+                        from,
+                        [](QWidget* w) {
+                            return w && w->objectName() == QStringLiteral("SupplierLedger");
+                        },
+                        [&] { return registry.create(ScreenId::SupplierLedger, db, s); });
+                });
+            return screen;
+        };
+    };
+    registry.add(ScreenId::PurchaseInvoice, purchaseScreen(PurchaseKind::Purchase));
+    registry.add(ScreenId::PurchaseReturn, purchaseScreen(PurchaseKind::Return));
+    registry.add(ScreenId::StockIssue, [](Database& db, Session& s) -> QWidget* {
+        return new IssueScreen(db, s, IssueKind::Issue);
+    });
+    registry.add(ScreenId::IssueReturn, [](Database& db, Session& s) -> QWidget* {
+        return new IssueScreen(db, s, IssueKind::Return);
+    });
+    const QList<QPair<QString, SavedKind>> views{
+        {ScreenId::PurchaseView, SavedKind::Purchase},
+        {ScreenId::PurchaseReturnView, SavedKind::PurchaseReturn},
+        {ScreenId::StockIssueView, SavedKind::Issue},
+        {ScreenId::IssueReturnView, SavedKind::IssueReturn}};
+    for (const auto& [id, kind] : views)
+        registry.add(id, [kind](Database& db, Session& s) -> QWidget* {
+            return new SavedDocumentScreen(db, s, kind);
+        });
 }
 
 } // namespace wdx

@@ -1,11 +1,15 @@
 #include "PurchaseScreen.h"
 
 #include "Database.h"
+#include "DocumentCommands.h"
+#include "IssueScreen.h"
 #include "LinesGrid.h"
 #include "Prompt.h"
 #include "Routines.h"
+#include "SearchPanel.h"
 #include "Session.h"
 #include "StockDocumentPrint.h"
+#include "StockLookups.h"
 
 #include <QDate>
 #include <QGridLayout>
@@ -14,8 +18,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace wdx {
@@ -29,17 +33,35 @@ QString money(double v)
 }
 } // namespace
 
-PurchaseScreen::PurchaseScreen(Database& db, Session& session, QWidget* parent)
-    : Screen(db, session, parent), m_desk(db, session, PurchaseKind::Purchase)
+PurchaseScreen::PurchaseScreen(Database& db, Session& session, PurchaseKind kind, QWidget* parent)
+    : Screen(db, session, parent), m_kind(kind), m_desk(db, session, kind)
 {
-    setObjectName(QStringLiteral("PurchaseSection"));
-    setWindowTitle(QStringLiteral("Purchase Section"));
+    const bool purchase = kind == PurchaseKind::Purchase;
+    setObjectName(purchase ? QStringLiteral("PurchaseSection") : QStringLiteral("PurchaseReturn"));
+    setWindowTitle(purchase ? QStringLiteral("Purchase Section")
+                            : QStringLiteral("Purchase Return"));
     auto* root = new QVBoxLayout(this);
-    auto* title = new QLabel(QStringLiteral("PURCHASE"), this);
+    auto* title = new QPushButton(
+        purchase ? QStringLiteral("PURCHASE") : QStringLiteral("PURCHASE  RETURN"), this);
+    title->setFlat(true);
+    title->setFocusPolicy(Qt::NoFocus);
     title->setStyleSheet(QStringLiteral("font-size: 18pt; font-weight: bold; color: #1f3a5f;"));
+    // Clicking the heading tells the card number.
+    connect(title, &QPushButton::clicked, this,
+            [this] { Prompt::current().show(Problem::information(m_card->text(), QString())); });
     auto* top = new QHBoxLayout;
     top->addWidget(title);
     top->addStretch();
+    m_clock = new QLabel(this);
+    top->addWidget(m_clock);
+    auto* tick = new QTimer(this);
+    const auto showClock = [this] {
+        const QDateTime now = QDateTime::currentDateTime();
+        m_clock->setText(now.toString(QStringLiteral("MMM dd,yyyy    hh:mm:ss")));
+    };
+    connect(tick, &QTimer::timeout, this, showClock);
+    tick->start(1000);
+    showClock();
     m_status = new QLabel(this);
     top->addWidget(m_status);
     root->addLayout(top);
@@ -67,7 +89,7 @@ PurchaseScreen::PurchaseScreen(Database& db, Session& session, QWidget* parent)
     head->addWidget(m_supplierName, 0, 2);
     m_ledger = new QPushButton(QStringLiteral("R"), this);
     m_accounts = new QPushButton(QStringLiteral("A"), this);
-    m_accounts->setEnabled(false); // the supplier accounts screen is not there yet
+    m_accounts->setEnabled(false); // until a supplier accounts screen is there to open
     head->addWidget(m_ledger, 0, 3);
     head->addWidget(m_accounts, 0, 4);
     head->addWidget(new QLabel(QStringLiteral("Card No:"), this), 0, 5);
@@ -83,7 +105,8 @@ PurchaseScreen::PurchaseScreen(Database& db, Session& session, QWidget* parent)
     auto* accounts = new QHBoxLayout;
     accounts->addWidget(new QLabel(QStringLiteral("Accounts"), this));
     m_cash = new QRadioButton(QStringLiteral("On Cash"), this);
-    m_credit = new QRadioButton(QStringLiteral("On Credit"), this);
+    m_credit =
+        new QRadioButton(purchase ? QStringLiteral("On Credit") : QStringLiteral("On Debit"), this);
     accounts->addWidget(m_cash);
     accounts->addWidget(m_credit);
     head->addLayout(accounts, 2, 2);
@@ -114,6 +137,16 @@ PurchaseScreen::PurchaseScreen(Database& db, Session& session, QWidget* parent)
         entry->addWidget(fields.at(i), 1, i);
     }
     root->addLayout(entry);
+    auto* info = new QHBoxLayout;
+    m_retailInfo = new QLabel(this);
+    m_retailInfo->setObjectName(QStringLiteral("lblRetail"));
+    m_qtyInfo = new QLabel(this);
+    m_qtyInfo->setObjectName(QStringLiteral("lblQty"));
+    info->addWidget(m_retailInfo);
+    info->addSpacing(24);
+    info->addWidget(m_qtyInfo);
+    info->addStretch();
+    root->addLayout(info);
 
     m_grid = new LinesGrid(QStringLiteral("grdLines"),
                            {"S.No", "Code", "Item Name", "Batch", "ExpDate", "Retail", "CDisc",
@@ -122,7 +155,22 @@ PurchaseScreen::PurchaseScreen(Database& db, Session& session, QWidget* parent)
                             "Qty", "Bon", "Stax", "Disc", "Net"},
                            this);
     m_grid->watchCodeField(m_code);
-    root->addWidget(m_grid, 1);
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(m_grid, 3);
+    m_items = new SearchPanel(
+        QStringLiteral("ItemSearch"),
+        {"Code", "Name", "Retail", "Cdisc", "Cost", "TP", "Stax", "Qty"},
+        {"Code", "Name", "Retail", "CDisc", "Cost", "TP", "Stax", "Qty"},
+        [&db](const QString& text) { return stocklookup::storeItems(db, text); }, this);
+    m_items->setGenericSearch(
+        [&db](const QString& code) { return stocklookup::sameGeneric(db, code); }, purchase);
+    m_suppliers = new SearchPanel(
+        QStringLiteral("SupplierSearch"), {"Name", "Address", "Balance"},
+        {"Name", "Address", "Balance"},
+        [&db](const QString& text) { return stocklookup::suppliers(db, text); }, this);
+    middle->addWidget(m_items, 2);
+    middle->addWidget(m_suppliers, 2);
+    root->addLayout(middle, 1);
     auto* totals = new QHBoxLayout;
     totals->addStretch();
     totals->addWidget(new QLabel(QStringLiteral("Total"), this));
@@ -131,19 +179,40 @@ PurchaseScreen::PurchaseScreen(Database& db, Session& session, QWidget* parent)
     totals->addWidget(m_total);
     root->addLayout(totals);
 
-    auto* buttons = new QHBoxLayout;
-    m_save = new QPushButton(QStringLiteral("&Save  (F5)"), this);
-    m_print = new QPushButton(QStringLiteral("&Pint    (F4)"), this);
-    auto* clear = new QPushButton(QStringLiteral("&Clear"), this);
-    auto* restore = new QPushButton(QStringLiteral("&Restore Unsaved"), this);
     m_issue = new QPushButton(QStringLiteral("Issue This Card"), this);
-    auto* exit = new QPushButton(QStringLiteral("&Exit"), this);
-    for (QPushButton* b : {m_save, m_print, clear, restore, m_issue, exit})
-        buttons->addWidget(b);
-    root->addLayout(buttons);
+    const DocumentCommands commands = documentCommands(
+        this, {m_issue}, purchase ? QStringLiteral("&Exit") : QStringLiteral("&Exit "));
+    m_save = commands.save;
+    m_print = commands.print;
+    QPushButton* clear = commands.clear;
+    QPushButton* restore = commands.restore;
+    QPushButton* exit = commands.exit;
+    root->addLayout(commands.row);
 
+    m_issue->setVisible(purchase);
     m_print->setEnabled(can(int(Flag::RRPt)));
     m_ledger->setEnabled(can(int(Flag::RL)));
+    if (!purchase)
+        restore->setEnabled(can(int(Flag::RL)));
+    connect(m_accounts, &QPushButton::clicked, this, [this] {
+        if (m_openAccounts)
+            m_openAccounts(this);
+    });
+    connect(m_issue, &QPushButton::clicked, this, &PurchaseScreen::issueCard);
+    connect(m_items, &SearchPanel::picked, this, &PurchaseScreen::takeItem);
+    connect(m_items, &SearchPanel::editRequested, this,
+            [this](const QString& code) { editLine(m_grid->lineOfCode(code)); });
+    connect(m_items, &SearchPanel::deleteRequested, this, [this](const QString& code) {
+        const int sno = m_grid->lineOfCode(code);
+        if (sno && Prompt::current().ask(
+                       QStringLiteral("Do you want to delete this item from the Purchase?"),
+                       QString(), true)) {
+            guarded([&] { m_desk.working().remove(sno); });
+            showLines();
+        }
+    });
+    connect(m_suppliers, &SearchPanel::picked, this, &PurchaseScreen::takeSupplier);
+    connect(m_batch, &QLineEdit::editingFinished, this, &PurchaseScreen::batchChanged);
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
     connect(m_print, &QPushButton::clicked, this, [this] {
         if (m_saved || save())
@@ -158,7 +227,18 @@ PurchaseScreen::PurchaseScreen(Database& db, Session& session, QWidget* parent)
     connect(m_disc, &QLineEdit::returnPressed, this, [this] { addLine(); });
     connect(m_sno, &QLineEdit::returnPressed, this, [this] { editLine(m_sno->text().toInt()); });
     connect(m_grid, &LinesGrid::editRequested, this, &PurchaseScreen::editLine);
-    connect(m_grid, &LinesGrid::deleteRequested, this, [this](int sno, bool) { deleteLine(sno); });
+    connect(m_grid, &LinesGrid::deleteRequested, this, [this](int sno, bool fromCode) {
+        if (!fromCode) {
+            deleteLine(sno);
+            return;
+        }
+        if (Prompt::current().ask(
+                QStringLiteral("Do you want to delete this item from the invoice?"), QString(),
+                true)) {
+            guarded([&] { m_desk.working().remove(sno); });
+            showLines();
+        }
+    });
     connect(m_cdisc, &QLineEdit::returnPressed, this, [this] {
         m_tp->setText(money(m_retail->text().toDouble() * (1 - m_cdisc->text().toDouble() / 100)));
     });
@@ -173,18 +253,7 @@ PurchaseScreen::PurchaseScreen(Database& db, Session& session, QWidget* parent)
         });
     });
     // F5 saves, F4 saves and prints, F8 prints, F12 clears.
-    const auto key = [this](Qt::Key k, QPushButton* b) {
-        auto* s = new QShortcut(QKeySequence(k), this);
-        connect(s, &QShortcut::activated, b, [b] {
-            if (b->isEnabled())
-                b->click();
-        });
-    };
-    key(Qt::Key_F5, m_save);
-    key(Qt::Key_F4, m_print);
-    key(Qt::Key_F12, clear);
-    auto* f8 = new QShortcut(QKeySequence(Qt::Key_F8), this);
-    connect(f8, &QShortcut::activated, this, [this] {
+    bindDocumentKeys(this, commands, [this] {
         if (m_saved && m_print->isEnabled())
             print();
     });
@@ -211,23 +280,33 @@ void PurchaseScreen::ClearAll()
     m_saved = 0;
     m_save->setEnabled(can(int(Flag::RSav)));
     m_issue->setEnabled(false);
-    m_status->setText(QStringLiteral("S"));
-    m_status->setStyleSheet(QStringLiteral("color: green; font-weight: bold; font-size: 16pt;"));
+    showSavedMark(m_status, false);
+    m_retailInfo->clear();
+    m_qtyInfo->clear();
+}
+
+void PurchaseScreen::setAccountsOpener(std::function<void(QWidget*)> open)
+{
+    m_openAccounts = std::move(open);
+    m_accounts->setEnabled(m_openAccounts && can(int(Flag::RL)));
 }
 
 void PurchaseScreen::chooseSupplier()
 {
     guarded([&] {
-        QSqlQuery q =
-            db().exec(QStringLiteral("SELECT SID, Name, Address FROM Supplier"
-                                     " WHERE Name LIKE ? OR SID = ?"),
-                      {m_supplier->text() + QLatin1Char('%'), m_supplier->text().toInt()});
-        if (!q.next())
-            return;
-        const int sid = q.value(0).toInt();
+        QVariantMap chosen;
+        if (m_suppliers->lookUp(m_supplier->text(), chosen) && !chosen.isEmpty())
+            takeSupplier(chosen);
+    });
+}
+
+void PurchaseScreen::takeSupplier(const QVariantMap& row)
+{
+    guarded([&] {
+        const int sid = row.value(QStringLiteral("SID")).toInt();
         m_supplier->setText(QString::number(sid));
-        m_supplierName->setText(q.value(1).toString());
-        m_address->setText(q.value(2).toString());
+        m_supplierName->setText(row.value(QStringLiteral("Name")).toString());
+        m_address->setText(row.value(QStringLiteral("Address")).toString());
         m_balance->setText(QString::number(refreshSupplierBalance(db(), sid)));
         m_ref->setFocus();
     });
@@ -238,27 +317,70 @@ void PurchaseScreen::lookUpItem()
     if (!m_save->isEnabled())
         return;
     guarded([&] {
-        QSqlQuery q = db().exec(QStringLiteral("SELECT Code, Name, Retail, CDisc, TP, Stax, Disc"
-                                               " FROM Stock WHERE Code = ? OR Name LIKE ?"),
-                                {m_code->text(), m_code->text() + QLatin1Char('%')});
-        if (!q.next()) {
+        QVariantMap chosen;
+        if (!m_items->lookUp(m_code->text(), chosen))
             showProblem(this, Problem::critical(
                                   QStringLiteral("Item Not found. Please add the item in stock "
                                                  "card first."),
                                   QStringLiteral("New Item"), QStringLiteral("txtCode")));
-            return;
-        }
-        m_code->setText(q.value(0).toString());
-        m_name->setText(q.value(1).toString());
-        m_retail->setText(money(q.value(2).toDouble()));
-        m_cdisc->setText(money(q.value(3).toDouble()));
-        m_tp->setText(money(q.value(4).toDouble()));
-        m_stax->setText(money(q.value(5).toDouble()));
-        m_disc->setText(money(q.value(6).toDouble()));
+        else if (!chosen.isEmpty())
+            takeItem(chosen);
+    });
+}
+
+void PurchaseScreen::takeItem(const QVariantMap& row)
+{
+    guarded([&] {
+        const QString code = row.value(QStringLiteral("Code")).toString();
+        m_code->setText(code);
+        m_name->setText(row.value(QStringLiteral("Name")).toString());
+        m_retail->setText(money(row.value(QStringLiteral("Retail")).toDouble()));
+        m_cdisc->setText(money(row.value(QStringLiteral("CDisc")).toDouble()));
+        m_tp->setText(money(row.value(QStringLiteral("TP")).toDouble()));
+        m_stax->setText(money(row.value(QStringLiteral("Stax")).toDouble()));
+        m_disc->setText(money(row.value(QStringLiteral("Disc")).toDouble()));
+        m_retailInfo->setText(QStringLiteral("Retail : ") + m_retail->text());
         m_batch->clear();
         m_expiry->setText(QDate::currentDate().addMonths(36).toString(QStringLiteral("MMM-yyyy")));
+        if (m_kind == PurchaseKind::Return) {
+            // A return proposes the first batch the store still holds.
+            const QList<stocklookup::BatchStock> batches = stocklookup::storeBatches(db(), code);
+            if (!batches.isEmpty()) {
+                m_batch->setText(batches.first().batch);
+                m_expiry->setText(batches.first().expiry);
+            }
+            m_qtyInfo->setText(
+                QStringLiteral("Qty : %1").arg(row.value(QStringLiteral("Qty")).toLongLong()));
+        }
         m_batch->setFocus();
     });
+}
+
+void PurchaseScreen::batchChanged()
+{
+    if (m_kind != PurchaseKind::Purchase || m_code->text().isEmpty())
+        return;
+    guarded([&] {
+        // A known batch brings its expiry and retail price; a new one expires in three years.
+        QSqlQuery q =
+            db().exec(QStringLiteral("SELECT ExpDate, Retail FROM BatchExpiry"
+                                     " WHERE Code = ? AND Batch = ?"),
+                      {m_code->text().trimmed(), m_batch->text().remove(QLatin1Char(' '))});
+        if (q.next()) {
+            m_expiry->setText(q.value(0).toString());
+            m_retail->setText(money(q.value(1).toDouble()));
+        }
+    });
+}
+
+void PurchaseScreen::issueCard()
+{
+    if (!m_saved || !can(int(Flag::RC)))
+        return;
+    const qint64 card = m_saved;
+    auto* screen = openBeside<IssueScreen>(
+        this, [this] { return new IssueScreen(db(), session(), IssueKind::Issue); });
+    screen->LoadPurchForIssue(card);
 }
 
 PurchaseCard PurchaseScreen::card() const
@@ -350,8 +472,11 @@ void PurchaseScreen::deleteLine(int sno)
 void PurchaseScreen::restoreUnsaved()
 {
     if (m_status->text() == QStringLiteral("N") && !m_grid->lines().isEmpty() &&
-        !Prompt::current().ask(QStringLiteral("The current Purchase is not saved. Do you want to "
-                                              "load unsaved Purchase?"),
+        !Prompt::current().ask(m_kind == PurchaseKind::Purchase
+                                   ? QStringLiteral("The current Purchase is not saved. Do you "
+                                                    "want to load unsaved Purchase?")
+                                   : QStringLiteral("The current Purch Return is not saved. Do "
+                                                    "you want to load unsaved Purchase?"),
                                QStringLiteral("Not Saved"), true))
         return;
     ClearAll();
@@ -365,8 +490,7 @@ void PurchaseScreen::restoreUnsaved()
         m_supplier->setText(QString::number(c.supplier));
         chooseSupplier();
         m_ref->setText(c.refNo);
-        m_status->setText(QStringLiteral("N"));
-        m_status->setStyleSheet(QStringLiteral("color: red; font-weight: bold; font-size: 16pt;"));
+        showSavedMark(m_status, true);
     });
     showLines();
 }
@@ -394,9 +518,8 @@ bool PurchaseScreen::save()
     m_balance->setText(QString::number(r.balance));
     m_balanceLabel->setText(QStringLiteral("New Balance"));
     m_save->setEnabled(false);
-    m_issue->setEnabled(can(int(Flag::RC)));
-    m_status->setText(QStringLiteral("S"));
-    m_status->setStyleSheet(QStringLiteral("color: green; font-weight: bold; font-size: 16pt;"));
+    m_issue->setEnabled(m_kind == PurchaseKind::Purchase && can(int(Flag::RC)));
+    showSavedMark(m_status, false);
     m_print->setFocus();
     return true;
 }
@@ -406,7 +529,7 @@ void PurchaseScreen::print()
     if (!can(int(Flag::RRPt)))
         return showProblem(this, Problem::permissionDenied());
     guarded([&] {
-        if (const auto p = purchasePrintout(db(), PurchaseKind::Purchase, m_saved))
+        if (const auto p = purchasePrintout(db(), m_kind, m_saved))
             p->show(this, session());
     });
 }

@@ -1,9 +1,11 @@
 #include "StaffScreens.h"
 
+#include "AttendanceScreens.h"
 #include "EmployeeRegistrationScreen.h"
 #include "PayrollScreens.h"
 #include "ScreenRegistry.h"
 #include "StaffBasicsScreen.h"
+#include "StaffSecurityScreen.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -54,6 +56,15 @@ void registerStaffScreens(ScreenRegistry& registry)
         return new StaffBasicsScreen(db, session);
     });
     registerPayrollScreens(registry);
+    registry.add(ScreenId::Holidays, [](Database& db, Session& session) -> QWidget* {
+        return new HolidaysScreen(db, session);
+    });
+    registry.add(ScreenId::Attendance, [](Database& db, Session& session) -> QWidget* {
+        return new AttendanceScreen(db, session);
+    });
+    registry.add(ScreenId::StaffSecurity, [](Database& db, Session& session) -> QWidget* {
+        return new StaffSecurityScreen(db, session);
+    });
 }
 
 } // namespace wdx

@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QRandomGenerator>
+#include <latch>
+#include <thread>
 
 namespace wdx::test {
 
@@ -83,6 +85,33 @@ TestDatabase::~TestDatabase()
 std::unique_ptr<Database> TestDatabase::openAnother() const
 {
     return Database::open(m_spec);
+}
+
+QStringList TestDatabase::runTogether(int n, const std::function<void(int, Database&)>& work) const
+{
+    std::latch start(n);
+    QStringList errors(n);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < n; ++i)
+        threads.emplace_back([&, i] {
+            std::unique_ptr<Database> db;
+            try {
+                db = Database::open(m_spec);
+            } catch (const DbError& e) {
+                errors[i] = e.text();
+            }
+            start.arrive_and_wait();
+            if (!db)
+                return;
+            try {
+                work(i, *db);
+            } catch (const DbError& e) {
+                errors[i] = e.text();
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    return errors;
 }
 
 int runOnEngines(QObject* testObject, int argc, char** argv)

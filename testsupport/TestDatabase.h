@@ -3,8 +3,10 @@
 #include "Database.h"
 #include "Session.h"
 
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 namespace wdx::test {
@@ -28,6 +30,10 @@ public:
     Engine engine() const { return m_engine; }
     // A second connection to the same database: another workstation.
     std::unique_ptr<Database> openAnother() const;
+    // Runs work(i, connection) for i = 0 .. n-1 on n threads at once, each on a connection of
+    // its own to this database (as n workstations would), released together. The database
+    // errors the threads met come back by thread, empty where there was none.
+    QStringList runTogether(int n, const std::function<void(int, Database&)>& work) const;
     const ConnectionSpec& spec() const { return m_spec; }
     // A session logged in as the administrator with every right, on this database.
     Session& session() { return m_session; }
@@ -48,10 +54,10 @@ int runOnEngines(QObject* testObject, int argc, char** argv);
 
 // main() of a service or screen test executable: every test function runs on SQLite, and again
 // on PostgreSQL when it is configured.
-#define WARDEX_TEST_MAIN(TestClass)                                                             \
-    int main(int argc, char** argv)                                                             \
-    {                                                                                           \
-        QApplication app(argc, argv);                                                           \
-        TestClass tc;                                                                           \
-        return wdx::test::runOnEngines(&tc, argc, argv);                                        \
+#define WARDEX_TEST_MAIN(TestClass)                                                                \
+    int main(int argc, char** argv)                                                                \
+    {                                                                                              \
+        QApplication app(argc, argv);                                                              \
+        TestClass tc;                                                                              \
+        return wdx::test::runOnEngines(&tc, argc, argv);                                           \
     }

@@ -1,16 +1,24 @@
+#include "IssueScreen.h"
 #include "LinesGrid.h"
 #include "PharmacyFixture.h"
 #include "Prompt.h"
 #include "PurchaseScreen.h"
 #include "ReportOutput.h"
+#include "SavedDocumentScreen.h"
+#include "SearchPanel.h"
 #include "StockDocumentPrint.h"
+#include "StockDocumentViews.h"
 #include "StockDocuments.h"
 #include "TestDatabase.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSqlQuery>
+#include <QStatusBar>
+#include <QTableWidget>
 #include <QTest>
 
 using namespace wdx;
@@ -46,12 +54,28 @@ private slots:
     void purchaseCardLoadedForIssue();
     void failingLineRollsBackTheWholeSave();
     void twoWorkstationsIssueTheLastPacks();
+    void issuesAtTheSameMoment();
+    void viewingKeepsTheUnsavedCard();
     void workingLinesRestoreAndRenumber();
     void printouts();
     void purchaseScreenEntersAndSaves();
+    void returnScreenProposesTheBatchAndLimits();
+    void purchaseCardIssuedFromItsScreen();
+    void issueReturnScreenOnlyWhatThePointHolds();
+    void viewScreensStepThroughSavedDocuments();
 
 private:
     Database& db() { return m_tdb->db(); }
+    // With WARDEX_SCREENSHOTS set, a picture of the screen is written there.
+    void snap(QWidget& screen, const QString& name)
+    {
+        const QString dir = qEnvironmentVariable("WARDEX_SCREENSHOTS");
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(dir);
+        screen.resize(1200, 700);
+        screen.grab().save(dir + "/" + name + "-" + engineName(m_tdb->engine()) + ".png");
+    }
     Session& session() { return m_tdb->session(); }
     PurchaseLine line(const QString& code, const QString& batch, double tp, int qty, int bon = 0,
                       double disc = 0, double stax = 0)
@@ -322,6 +346,73 @@ void TestStockDocuments::twoWorkstationsIssueTheLastPacks()
     QCOMPARE(m_fx->storeBatch("AMX", "B1"), QString("0/0"));
 }
 
+// Two workstations save an issue of a batch's last packs at the same moment, each on its own
+// connection and thread: one note is saved, the other refused, and the store never goes below
+// zero.
+void TestStockDocuments::issuesAtTheSameMoment()
+{
+    QVERIFY(buy({line("AMX", "B1", 100, 3)}).ok());
+    SaveResult results[2];
+    const QStringList errors = m_tdb->runTogether(2, [&](int i, Database& other) {
+        Session s = session();
+        s.ComputerName = QString("WS%1").arg(i + 1);
+        s.MainConnection = &other;
+        IssueNote note;
+        note.point = 2 + i;
+        note.lines = {{1, "AMX", "Amoxil", "B1", 3}};
+        results[i] = IssueDesk(other, s, IssueKind::Issue).save(note);
+    });
+    QCOMPARE(errors, QStringList(2));
+    QCOMPARE(int(results[0].ok()) + int(results[1].ok()), 1);
+    const SaveResult& refused = results[0].ok() ? results[1] : results[0];
+    QVERIFY(refused.problem);
+    QCOMPARE(db().scalar("select count(*) from IssueM").toInt(), 1);
+    QCOMPARE(db().scalar("select sum(Qty) from IssueDet").toInt(), 3);
+    QCOMPARE(m_fx->storeBatch("AMX", "B1"), QString("0/0"));
+}
+
+// The view reads a saved card or note as it was saved and writes nothing: this workstation's
+// unsaved lines and a card saved without a reference stay as they are.
+void TestStockDocuments::viewingKeepsTheUnsavedCard()
+{
+    const SaveResult p = buy({line("AMX", "B1", 100, 5, 1), line("PCM", "P1", 10.4, 1)});
+    QVERIFY(p.ok());
+    PurchaseCard back;
+    back.supplier = 7;
+    back.lines = {line("AMX", "B1", 100, 1)};
+    const SaveResult ret = PurchaseDesk(db(), session(), PurchaseKind::Return).save(back);
+    QVERIFY(ret.ok());
+    const SaveResult iss = issue(2, {{1, "AMX", "Amoxil", "B1", 2}});
+    QVERIFY(iss.ok());
+    db().exec("update PurchM set RefNO = null");
+    PurchaseDesk purchases(db(), session(), PurchaseKind::Purchase);
+    QVERIFY(!purchases.putLine(line("PCM", "P2", 1, 1), {}));
+    IssueDesk issues(db(), session(), IssueKind::Issue);
+    QVERIFY(!issues.putLine({1, "AMX", "Amoxil", "B1", 1}, {}, 2));
+
+    const auto card = viewSaved(db(), SavedKind::Purchase, p.number);
+    QVERIFY(card);
+    QCOMPARE(card->refNo, QString("0"));
+    QCOMPARE(card->partyName, QString("Medi Traders"));
+    QCOMPARE(card->lines.size(), 2);
+    QCOMPARE(card->lines.first().value("Net").toDouble(), 500.0);
+    QCOMPARE(card->total, 510.0); // whole-number line amounts: 500 + 10
+    const auto r = viewSaved(db(), SavedKind::PurchaseReturn, ret.number);
+    QVERIFY(r);
+    QCOMPARE(r->lines.size(), 1);
+    QVERIFY(!r->lines.first().contains("Retail"));
+    const auto note = viewSaved(db(), SavedKind::Issue, iss.number);
+    QVERIFY(note);
+    QCOMPARE(note->partyName,
+             db().scalar("select IssName from IssuePoints where IssID = 2").toString());
+    QCOMPARE(note->lines.first().value("Qty").toInt(), 2);
+    QVERIFY(!viewSaved(db(), SavedKind::IssueReturn, 1));
+    QCOMPARE(lastSaved(db(), SavedKind::IssueReturn), 0);
+    QCOMPARE(purchases.working().count(), 1);
+    QCOMPARE(issues.working().count(), 1);
+    QVERIFY(db().scalar("select RefNO from PurchM").isNull());
+}
+
 void TestStockDocuments::workingLinesRestoreAndRenumber()
 {
     PurchaseDesk desk(db(), session(), PurchaseKind::Purchase);
@@ -447,11 +538,7 @@ void TestStockDocuments::purchaseScreenEntersAndSaves()
     LinesGrid* grid = screen.grid();
     QCOMPARE(grid->item(0, 3)->text(), QString("B2")); // newest on top
     QCOMPARE(grid->item(2, 0)->text(), QString("1"));
-    const QString dir = qEnvironmentVariable("WARDEX_SCREENSHOTS");
-    if (!dir.isEmpty()) {
-        QDir().mkpath(dir);
-        screen.grab().save(dir + "/purchase-screen-" + engineName(m_tdb->engine()) + ".png");
-    }
+    snap(screen, "purchase-screen");
     // Deleting the middle line renumbers: B2 becomes line 2.
     prompt.answers = {true};
     grid->setCurrentCell(1, 0);
@@ -463,6 +550,134 @@ void TestStockDocuments::purchaseScreenEntersAndSaves()
     QCOMPARE(db().scalar("select count(*) from Purchase").toInt(), 2);
     QCOMPARE(m_fx->storeBatch("AMX", "B2"), QString("3/1"));
     Prompt::install(nullptr);
+}
+
+// The return screen proposes the first batch the store holds and refuses a line beyond it.
+void TestStockDocuments::returnScreenProposesTheBatchAndLimits()
+{
+    QVERIFY(buy({line("AMX", "B1", 100, 10, 2)}).ok());
+    ScriptedPrompt prompt;
+    Prompt::install(&prompt);
+    PurchaseScreen screen(db(), session(), PurchaseKind::Return);
+    auto field = [&](const char* name) { return screen.findChild<QLineEdit*>(name); };
+    field("txtSupplier")->setText("7");
+    emit field("txtSupplier")->returnPressed();
+    field("txtCode")->setText("AMX");
+    emit field("txtCode")->returnPressed();
+    QCOMPARE(field("txtBatch")->text(), QString("B1"));
+    QCOMPARE(screen.findChild<QLabel*>("lblQty")->text(), QString("Qty : 12"));
+    field("txtQty")->setText("13");
+    QVERIFY(!screen.addLine());
+    QCOMPARE(prompt.shown.last().text,
+             QString("The given Batch of item has Qty : 12. Please re-verify and try again."));
+    field("txtQty")->setText("12");
+    QVERIFY(screen.addLine());
+    prompt.answers = {true};
+    QVERIFY(screen.save());
+    QCOMPARE(m_fx->storeBatch("AMX", "B1"), QString("0/0"));
+    Prompt::install(nullptr);
+}
+
+// "Issue This Card" puts the saved card's lines, paid and bonus packs, on an unsaved issue note
+// for the first point; saving the note moves them there.
+void TestStockDocuments::purchaseCardIssuedFromItsScreen()
+{
+    ScriptedPrompt prompt;
+    Prompt::install(&prompt);
+    QWidget frame;
+    auto* screen = new PurchaseScreen(db(), session(), PurchaseKind::Purchase, &frame);
+    auto field = [&](const char* name) { return screen->findChild<QLineEdit*>(name); };
+    field("txtSupplier")->setText("Medi");
+    emit field("txtSupplier")->returnPressed();
+    QCOMPARE(field("txtSupplier")->text(), QString("7"));
+    for (const auto& [code, batch] : {std::pair{"AMX", "B1"}, std::pair{"PCM", "P1"}}) {
+        field("txtCode")->setText(code);
+        emit field("txtCode")->returnPressed();
+        field("txtBatch")->setText(batch);
+        field("txtQty")->setText("4");
+        field("txtBonus")->setText("1");
+        QVERIFY(screen->addLine());
+    }
+    prompt.answers = {true};
+    QVERIFY(screen->save());
+    QPushButton* issueButton = nullptr;
+    for (QPushButton* b : screen->findChildren<QPushButton*>())
+        if (b->text() == "Issue This Card")
+            issueButton = b;
+    QVERIFY(issueButton && issueButton->isEnabled());
+    issueButton->click();
+    auto* note = screen->findChild<IssueScreen*>();
+    QVERIFY(note);
+    QCOMPARE(note->point(), 1);
+    QCOMPARE(note->grid()->lines().size(), 2);
+    QCOMPARE(note->grid()->lines().first().value("Qty").toInt(), 5);
+    QCOMPARE(note->findChild<QLabel*>("lblStatus")->text(), QString("N"));
+    snap(*note, "issue-screen");
+    prompt.answers = {true};
+    QVERIFY(note->save());
+    QCOMPARE(m_fx->pointBatch("AMX", "B1", 1), QString("5/0"));
+    QCOMPARE(m_fx->storeBatch("PCM", "P1"), QString("0/0"));
+    // A second click brings the same note screen forward.
+    issueButton->click();
+    QCOMPARE(screen->findChildren<IssueScreen*>().size(), 1);
+    Prompt::install(nullptr);
+}
+
+// The issue-return screen looks items up at the chosen point only and lists its batches.
+void TestStockDocuments::issueReturnScreenOnlyWhatThePointHolds()
+{
+    QVERIFY(buy({line("AMX", "B1", 100, 6)}).ok());
+    QVERIFY(issue(2, {{1, "AMX", "Amoxil", "B1", 4}}).ok());
+    ScriptedPrompt prompt;
+    Prompt::install(&prompt);
+    IssueScreen screen(db(), session(), IssueKind::Return);
+    auto field = [&](const char* name) { return screen.findChild<QLineEdit*>(name); };
+    screen.setPoint(3);
+    field("txtCode")->setText("AMX");
+    emit field("txtCode")->returnPressed();
+    QCOMPARE(prompt.shown.last().text,
+             QString("Item Not found. Please add the item in StockIssued card first."));
+    screen.setPoint(2);
+    field("txtCode")->setText("AMX");
+    emit field("txtCode")->returnPressed();
+    QCOMPARE(field("txtBatch")->text(), QString("B1"));
+    QCOMPARE(screen.statusBar()->findChildren<QLabel*>().size(), 1);
+    QVERIFY(screen.statusBar()->findChildren<QLabel*>().first()->text().startsWith("B1 : 4 (0)"));
+    snap(screen, "issue-return-screen");
+    field("txtQty")->setText("5");
+    QVERIFY(!screen.addLine());
+    field("txtQty")->setText("3");
+    QVERIFY(screen.addLine());
+    prompt.answers = {true};
+    QVERIFY(screen.save());
+    QCOMPARE(m_fx->pointBatch("AMX", "B1", 2), QString("1/0"));
+    QCOMPARE(m_fx->storeBatch("AMX", "B1"), QString("5/0"));
+    Prompt::install(nullptr);
+}
+
+// A view opens on the last saved document; Up and Down step over the saved numbers.
+void TestStockDocuments::viewScreensStepThroughSavedDocuments()
+{
+    const SaveResult first = buy({line("AMX", "B1", 100, 5)});
+    const SaveResult second = buy({line("PCM", "P1", 10, 2), line("AMX", "B2", 10, 1)});
+    QVERIFY(first.ok() && second.ok());
+    SavedDocumentScreen view(db(), session(), SavedKind::Purchase);
+    QCOMPARE(view.shown(), second.number);
+    QCOMPARE(view.grid()->rowCount(), 2);
+    QCOMPARE(view.findChild<QLabel*>("lblCount")->text(), QString("2"));
+    QCOMPARE(view.findChild<QLabel*>("lblTotal")->text(), QString("30.00"));
+    snap(view, "purchase-view");
+    auto* number = view.findChild<QLineEdit*>("txtNumber");
+    QTest::keyClick(number, Qt::Key_Down);
+    QCOMPARE(view.shown(), first.number);
+    QTest::keyClick(number, Qt::Key_Down);
+    QCOMPARE(view.shown(), first.number);
+    QTest::keyClick(number, Qt::Key_Up);
+    QCOMPARE(view.shown(), second.number);
+    QVERIFY(!view.showDocument(second.number + 10));
+    QCOMPARE(view.shown(), second.number);
+    SavedDocumentScreen empty(db(), session(), SavedKind::IssueReturn);
+    QCOMPARE(empty.shown(), 0);
 }
 
 WARDEX_TEST_MAIN(TestStockDocuments)

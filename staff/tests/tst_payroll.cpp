@@ -12,8 +12,6 @@
 #include <QLocale>
 #include <QSqlQuery>
 #include <atomic>
-#include <latch>
-#include <thread>
 
 using namespace wdx;
 using namespace wdx::test;
@@ -384,43 +382,28 @@ void TestPayroll::twoWorkstationsGenerateOnce()
     addStaffMasters(t.db());
     for (int eid = 1; eid <= 40; ++eid)
         addEmployee(t.db(), eid, QStringLiteral("Employee %1").arg(eid), 1000 * eid, 500, 1500);
-    const ConnectionSpec spec = t.spec();
+    const Session base = t.session();
     // The same month on both, and then two different months on both: one run each time.
     for (const QStringList& months :
          {QStringList{"Oct-2015", "Oct-2015"}, QStringList{"Nov-2015", "Dec-2015"}}) {
-        std::atomic<int> generated{0}, refused{0}, failures{0};
-        std::latch start(2);
-        auto station = [&](const QString& month) {
-            try {
-                auto conn = Database::open(spec);
-                Session s = t.session();
-                s.MainConnection = conn.get();
-                Payroll p(*conn, s);
-                start.arrive_and_wait();
-                const auto problem = p.generate(month);
-                if (!problem)
-                    ++generated;
-                else if (problem->title == QStringLiteral("Salary"))
-                    ++refused;
-                else
-                    ++failures;
-            } catch (const std::exception& e) {
-                qWarning("%s", e.what());
-                ++failures;
-            }
-        };
-        std::thread a(station, months[0]);
-        std::thread b(station, months[1]);
-        a.join();
-        b.join();
-        QCOMPARE(failures.load(), 0);
+        std::atomic<int> generated{0}, refused{0}, other{0};
+        const QStringList errors = t.runTogether(2, [&](int i, Database& conn) {
+            Session s = base;
+            s.MainConnection = &conn;
+            const auto problem = Payroll(conn, s).generate(months[i]);
+            if (!problem)
+                ++generated;
+            else if (problem->title == QStringLiteral("Salary"))
+                ++refused;
+            else
+                ++other;
+        });
+        QCOMPARE(errors, QStringList(2));
+        QCOMPARE(other.load(), 0);
         QCOMPARE(generated.load(), 1);
         QCOMPARE(refused.load(), 1);
         Payroll(t.db(), t.session())
-            .closeMonth(t.db()
-                            .scalar("select Mont from MonthCrt where "
-                                    "Clos = 0")
-                            .toString());
+            .closeMonth(t.db().scalar("select Mont from MonthCrt where Clos = 0").toString());
     }
     Database& db = t.db();
     QCOMPARE(count(db, "select count(*) from MonthCrt"), 2);
@@ -580,31 +563,20 @@ void TestPayroll::twoWorkstationsPayingKeepBoth()
     addStaffMasters(t.db());
     addEmployee(t.db(), 1, "Sara Malik", 10000);
     Payroll(t.db(), t.session()).generate("Oct-2015");
-    const ConnectionSpec spec = t.spec();
-    std::atomic<int> failures{0};
-    std::latch start(2);
-    auto station = [&] {
-        try {
-            auto conn = Database::open(spec);
-            Session s = t.session();
-            s.MainConnection = conn.get();
-            Payroll p(*conn, s);
-            SalaryAdjustment a;
-            a.EID = 1;
-            a.Mont = "Oct-2015";
-            a.amount = 1000;
-            start.arrive_and_wait();
-            if (p.saveAdjustment(a))
-                ++failures;
-        } catch (const std::exception& e) {
-            qWarning("%s", e.what());
-            ++failures;
-        }
-    };
-    std::thread a(station), b(station);
-    a.join();
-    b.join();
-    QCOMPARE(failures.load(), 0);
+    const Session base = t.session();
+    std::atomic<int> refused{0};
+    const QStringList errors = t.runTogether(2, [&](int, Database& conn) {
+        Session s = base;
+        s.MainConnection = &conn;
+        SalaryAdjustment a;
+        a.EID = 1;
+        a.Mont = "Oct-2015";
+        a.amount = 1000;
+        if (Payroll(conn, s).saveAdjustment(a))
+            ++refused;
+    });
+    QCOMPARE(errors, QStringList(2));
+    QCOMPARE(refused.load(), 0);
     const auto row = Payroll(t.db(), t.session()).monthRow(1, "Oct-2015");
     QCOMPARE(row->Paid, 2000.0);
     QCOMPARE(row->Bal, 8000.0);

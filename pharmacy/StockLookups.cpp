@@ -1,0 +1,143 @@
+#include "StockLookups.h"
+
+#include "Database.h"
+
+#include <QDate>
+#include <QSqlQuery>
+
+namespace wdx::stocklookup {
+
+namespace {
+
+// Rows keyed by our own names: PostgreSQL hands column names back in lower case.
+QList<QVariantMap> rows(QSqlQuery q, const QStringList& keys)
+{
+    QList<QVariantMap> out;
+    while (q.next()) {
+        QVariantMap row;
+        for (int i = 0; i < keys.size(); ++i)
+            row.insert(keys.at(i), q.value(i));
+        out.append(row);
+    }
+    return out;
+}
+
+QString startOf(const QString& text)
+{
+    return text.trimmed().toLower() + QLatin1Char('%');
+}
+
+QString shortExpiry(const QString& stored)
+{
+    const QDate d =
+        QDate::fromString(QStringLiteral("01-") + stored, QStringLiteral("dd-MMM-yyyy"));
+    return d.isValid() ? d.toString(QStringLiteral("MMM-yy")) : stored;
+}
+
+} // namespace
+
+QList<QVariantMap> storeItems(Database& db, const QString& text)
+{
+    return rows(db.exec(QStringLiteral("SELECT Code, Name, Retail, CDisc, Cost, TP, Stax, Disc,"
+                                       " COALESCE(Qty, 0) + COALESCE(Bonus, 0) FROM Stock"
+                                       " WHERE Code = ? OR LOWER(Name) LIKE ? ORDER BY Name"),
+                        {text.trimmed(), startOf(text)}),
+                {QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Retail"),
+                 QStringLiteral("CDisc"), QStringLiteral("Cost"), QStringLiteral("TP"),
+                 QStringLiteral("Stax"), QStringLiteral("Disc"), QStringLiteral("Qty")});
+}
+
+QList<QVariantMap> pointItems(Database& db, const QString& text, int point)
+{
+    return rows(db.exec(QStringLiteral("SELECT Code, Name, Retail, COALESCE(Qty, 0),"
+                                       " COALESCE(Units, 0) FROM StockIssued"
+                                       " WHERE (Code = ? OR LOWER(Name) LIKE ?) AND ISSID = ?"
+                                       " ORDER BY Name"),
+                        {text.trimmed(), startOf(text), point}),
+                {QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Retail"),
+                 QStringLiteral("Qty"), QStringLiteral("Units")});
+}
+
+QList<QVariantMap> sameGeneric(Database& db, const QString& code)
+{
+    return rows(db.exec(QStringLiteral("SELECT s.Code, s.Name, s.Retail, s.Cost, s.Stax,"
+                                       " COALESCE(s.Qty, 0) + COALESCE(s.Bonus, 0) FROM Stock s"
+                                       " WHERE s.GID = (SELECT g.GID FROM Stock g WHERE g.Code = ?)"
+                                       " ORDER BY s.Name"),
+                        {code}),
+                {QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Retail"),
+                 QStringLiteral("Cost"), QStringLiteral("Stax"), QStringLiteral("Qty")});
+}
+
+QList<QVariantMap> suppliers(Database& db, const QString& text)
+{
+    bool numeric = false;
+    const int sid = text.trimmed().toInt(&numeric);
+    return rows(db.exec(QStringLiteral("SELECT SID, Name, Address, COALESCE(Balance, 0)"
+                                       " FROM Supplier WHERE LOWER(Name) LIKE ? OR SID = ?"
+                                       " ORDER BY Name"),
+                        {startOf(text), numeric ? sid : -1}),
+                {QStringLiteral("SID"), QStringLiteral("Name"), QStringLiteral("Address"),
+                 QStringLiteral("Balance")});
+}
+
+QList<BatchStock> storeBatches(Database& db, const QString& code)
+{
+    QList<BatchStock> out;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT Batch, COALESCE(Qty, 0) + COALESCE(Bon, 0),"
+                                         " ExpDate FROM BatchExpiry"
+                                         " WHERE Code = ? AND Qty > 0 ORDER BY SNO"),
+                          {code});
+    while (q.next())
+        out.append({q.value(0).toString(), q.value(1).toLongLong(), 0, q.value(2).toString()});
+    return out;
+}
+
+QList<BatchStock> pointBatches(Database& db, const QString& code, int point)
+{
+    QList<BatchStock> out;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT b.Batch, COALESCE(b.Qty, 0),"
+                                         " COALESCE(b.Units, 0), e.ExpDate FROM BatchExpIssued b"
+                                         " LEFT JOIN BatchExpiry e"
+                                         " ON e.Code = b.Code AND e.Batch = b.Batch"
+                                         " LEFT JOIN StockIssued s"
+                                         " ON s.Code = b.Code AND s.ISSID = b.IssID"
+                                         " WHERE b.Code = ? AND b.IssID = ?"
+                                         " AND b.Qty * COALESCE(s.Pack, 1) + b.Units > 0"
+                                         " ORDER BY b.SNO"),
+                          {code, point});
+    while (q.next())
+        out.append({q.value(0).toString(), q.value(1).toLongLong(), q.value(2).toLongLong(),
+                    q.value(3).toString()});
+    return out;
+}
+
+QStringList batchPanels(const QList<BatchStock>& batches, bool withUnits, int max)
+{
+    QStringList out;
+    for (const BatchStock& b : batches) {
+        if (out.size() == max)
+            break;
+        out << (withUnits ? QStringLiteral("%1 : %2 (%3)   : %4")
+                                .arg(b.batch)
+                                .arg(b.packs)
+                                .arg(b.units)
+                                .arg(shortExpiry(b.expiry))
+                          : QStringLiteral("%1 : %2 : %3")
+                                .arg(b.batch)
+                                .arg(b.packs)
+                                .arg(shortExpiry(b.expiry)));
+    }
+    return out;
+}
+
+QList<QPair<int, QString>> issuePoints(Database& db)
+{
+    QList<QPair<int, QString>> out;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT IssID, IssName FROM IssuePoints ORDER BY IssID"));
+    while (q.next())
+        out.append({q.value(0).toInt(), q.value(1).toString()});
+    return out;
+}
+
+} // namespace wdx::stocklookup

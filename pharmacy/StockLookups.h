@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+namespace wdx {
+
+class Database;
+
+// What the stock document screens look up while a card or note is entered. Searches match the
+// code exactly or the start of the name in any case; every value is bound.
+namespace stocklookup {
+
+// Catalogue items: Code, Name, Retail, CDisc, Cost, TP, Stax, Disc, Qty (store packs), by name.
+QList<QVariantMap> storeItems(Database& db, const QString& text);
+// Items a point holds: Code, Name, Retail, Qty (packs), Units, by name.
+QList<QVariantMap> pointItems(Database& db, const QString& text, int point);
+// Items of the same generic name as `code`: Code, Name, Retail, Cost, Stax, Qty, by name.
+QList<QVariantMap> sameGeneric(Database& db, const QString& code);
+// Suppliers by code or the start of the name: SID, Name, Address, Balance.
+QList<QVariantMap> suppliers(Database& db, const QString& text);
+
+struct BatchStock {
+    QString batch;
+    qint64 packs = 0;
+    qint64 units = 0;
+    QString expiry; // as stored, "MMM-yyyy"
+};
+// The item's batches with stock in the main store, in the order they arrived.
+QList<BatchStock> storeBatches(Database& db, const QString& code);
+// The item's batches with stock at a point, in the order they arrived there.
+QList<BatchStock> pointBatches(Database& db, const QString& code, int point);
+// Status bar panels for the batches: batch : packs : expiry (with the loose units at a point).
+QStringList batchPanels(const QList<BatchStock>& batches, bool withUnits, int max = 7);
+
+// The issue points as the note's drop-down lists them: IssID, IssName.
+QList<QPair<int, QString>> issuePoints(Database& db);
+
+} // namespace stocklookup
+} // namespace wdx
