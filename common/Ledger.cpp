@@ -6,6 +6,7 @@
 #include "Session.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 #include <cmath>
 
 namespace wdx {
@@ -85,6 +86,28 @@ int openSessionForPosting(Database& db, int counter, int userId)
         }
     }
     throw LedgerError(QStringLiteral("There is no open cash session for this counter."));
+}
+
+// An element of a PostgreSQL array literal: NULL, a number, or a quoted text.
+QString arrayNumber(const QVariant& v)
+{
+    return v.isNull() || !v.isValid() ? QStringLiteral("NULL")
+                                      : QString::number(v.toDouble(), 'g', 17);
+}
+
+QString arrayInteger(const QVariant& v)
+{
+    return v.isNull() || !v.isValid() ? QStringLiteral("NULL") : QString::number(v.toLongLong());
+}
+
+QString arrayText(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return QStringLiteral("NULL");
+    QString t = v.toString();
+    t.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    t.replace(QLatin1Char('"'), QLatin1String("\\\""));
+    return QLatin1Char('"') + t + QLatin1Char('"');
 }
 
 } // namespace
@@ -185,6 +208,105 @@ bool Ledger::restatePair(int loc, const QString& prNo, int debitAccount, int cre
                        creditAccount});
     m_db.exec(update, {0.0, value, description, m_session.CurrentUserId, loc, prNo, creditAccount,
                        debitAccount});
+    tx.commit();
+    return true;
+}
+
+void Ledger::postBatch(const LedgerEntry& entry)
+{
+    if (entry.lines.size() <= 2) {
+        post(entry);
+        return;
+    }
+    qint64 debit = 0, credit = 0;
+    for (const LedgerLine& l : entry.lines) {
+        debit += cents(l.DR);
+        credit += cents(l.CR);
+    }
+    if (debit != credit) {
+        post(entry); // refuses it with its own message
+        return;
+    }
+    Transaction tx(m_db);
+    const int period = openPeriod();
+    const int counter = counterOfLoc(entry.LOC);
+    const int session = counter ? openSessionForPosting(m_db, counter, m_session.CurrentUserId) : 0;
+    const QString time = entry.TrTime.toString(QStringLiteral("HH:mm:ss"));
+    if (m_db.engine() == Engine::PostgreSQL) {
+        // One statement: each column of the rows goes in as one array parameter.
+        QStringList acc, ref, per, tmp, text, dr, cr, rsno, csum;
+        for (const LedgerLine& l : entry.lines) {
+            acc << QString::number(l.AccTID);
+            ref << QString::number(l.RefID);
+            per << arrayInteger(l.PerID);
+            tmp << arrayText(l.TmpRNDT.isEmpty() ? QVariant() : QVariant(l.TmpRNDT));
+            text << arrayText(l.Description);
+            dr << arrayNumber(roundHalfAway(l.DR, 2));
+            cr << arrayNumber(roundHalfAway(l.CR, 2));
+            rsno << arrayInteger(l.RSNO);
+            csum << arrayNumber(l.CSum);
+        }
+        auto array = [](const QStringList& items) {
+            return QVariant(QLatin1Char('{') + items.join(QLatin1Char(',')) + QLatin1Char('}'));
+        };
+        m_db.exec(
+            QStringLiteral(
+                "insert into AccTransactions (Acc_pID, AccTID, RefID, PerID, RNDT, TmpRNDT, LOC,"
+                " TrDate, TrTime, Description, DR, CR, RSNO, UID, PRNo, SnID, CSum, PID)"
+                " select CAST(? AS INTEGER), r.a, r.b, r.c, CAST(? AS TEXT), r.d,"
+                " CAST(? AS INTEGER), CAST(? AS DATE), CAST(? AS TEXT), r.e, r.f, r.g, r.h,"
+                " CAST(? AS INTEGER), CAST(? AS TEXT), CAST(? AS INTEGER), r.i, CAST(? AS INTEGER)"
+                " from unnest(CAST(? AS INTEGER[]), CAST(? AS INTEGER[]), CAST(? AS BIGINT[]),"
+                " CAST(? AS TEXT[]), CAST(? AS TEXT[]), CAST(? AS DOUBLE PRECISION[]),"
+                " CAST(? AS DOUBLE PRECISION[]), CAST(? AS BIGINT[]),"
+                " CAST(? AS DOUBLE PRECISION[])) AS r(a, b, c, d, e, f, g, h, i)"),
+            {period, entry.RNDT, entry.LOC, entry.TrDate, time, m_session.CurrentUserId, entry.PRNo,
+             session, entry.PID, array(acc), array(ref), array(per), array(tmp), array(text),
+             array(dr), array(cr), array(rsno), array(csum)});
+        tx.commit();
+        return;
+    }
+    // Few rows to a statement on SQLite, whose driver looks each placeholder up by its number:
+    // the binding cost grows with the square of the placeholders.
+    constexpr int rowsPerStatement = 10;
+    for (qsizetype from = 0; from < entry.lines.size(); from += rowsPerStatement) {
+        const qsizetype to = std::min<qsizetype>(from + rowsPerStatement, entry.lines.size());
+        QString sql = QStringLiteral("insert into AccTransactions (Acc_pID, AccTID, RefID, PerID, "
+                                     "RNDT, TmpRNDT, LOC, TrDate, TrTime, Description, DR, CR, "
+                                     "RSNO, UID, PRNo, SnID, CSum, PID) values ");
+        QVariantList params;
+        for (qsizetype i = from; i < to; ++i) {
+            const LedgerLine& l = entry.lines[i];
+            sql += (i == from ? QString() : QStringLiteral(", ")) +
+                   QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            params << period << l.AccTID << l.RefID << l.PerID << entry.RNDT
+                   << (l.TmpRNDT.isEmpty() ? QVariant() : QVariant(l.TmpRNDT)) << entry.LOC
+                   << entry.TrDate << time << l.Description << roundHalfAway(l.DR, 2)
+                   << roundHalfAway(l.CR, 2) << l.RSNO << m_session.CurrentUserId << entry.PRNo
+                   << session << l.CSum << entry.PID;
+        }
+        m_db.exec(sql, params);
+    }
+    tx.commit();
+}
+
+bool Ledger::restatePair(int loc, const QString& prNo, qint64 perId, int debitAccount,
+                         int creditAccount, double amount)
+{
+    const QString where = QStringLiteral(" from AccTransactions where LOC = ? and PRNo = ? and "
+                                         "PerID = ? and AccTID = ? and RefID = ?");
+    const QVariantList debit{loc, prNo, perId, debitAccount, creditAccount};
+    const QVariantList credit{loc, prNo, perId, creditAccount, debitAccount};
+    if (m_db.scalar(QStringLiteral("select count(*)") + where, debit).toLongLong() != 1 ||
+        m_db.scalar(QStringLiteral("select count(*)") + where, credit).toLongLong() != 1)
+        return false;
+    const double value = roundHalfAway(amount, 2);
+    const QString update = QStringLiteral("update AccTransactions set DR = ?, CR = ?, UID = ? "
+                                          "where TrID in (select TrID") +
+                           where + QLatin1Char(')');
+    Transaction tx(m_db);
+    m_db.exec(update, QVariantList{value, 0.0, m_session.CurrentUserId} + debit);
+    m_db.exec(update, QVariantList{0.0, value, m_session.CurrentUserId} + credit);
     tx.commit();
     return true;
 }

@@ -106,6 +106,10 @@ public:
     // has no rows. Returns the TrIDs written, in line order.
     QList<qint64> post(const LedgerEntry& entry);
 
+    // As post, for an entry of many rows (a salary run over the whole staff): the same checks,
+    // period and session, the rows written many to a statement. No TrIDs are read back.
+    void postBatch(const LedgerEntry& entry);
+
     // Sets the amounts of the matching rows to 0 and replaces their description, so that a
     // changed document's earlier rows no longer count. condition uses '?' placeholders.
     int neutralise(const QString& description, const QString& condition,
@@ -116,6 +120,11 @@ public:
     // and session. False, and nothing written, when the document has no such pair yet.
     bool restatePair(int loc, const QString& prNo, int debitAccount, int creditAccount,
                      double amount, const QString& description);
+
+    // As above for the pair of one party (PerID) only, so that the pairs other parties hold
+    // under the same origin and PR number stay as they are; the rows keep their own texts.
+    bool restatePair(int loc, const QString& prNo, qint64 perId, int debitAccount,
+                     int creditAccount, double amount);
 
     // The open accounting period.
     int openPeriod();

@@ -25,12 +25,17 @@ ReportPages PrepareEmployeeInformation(Database& db, const Session& session, qin
     if (data.rows.isEmpty())
         return {};
     Report report = Report::load(QStringLiteral("rptEmployeeInformation"));
-    const QVariant bytes =
-        db.scalar(QStringLiteral("select Picture from StaffPic where EID = ?"), {eid});
-    const QImage photo = bytes.isNull() ? QImage() : QImage::fromData(bytes.toByteArray());
+    const QImage photo = StaffPhotograph(db, eid);
     if (!photo.isNull())
         report.setImage(QStringLiteral("Photo"), photo);
     return PrepareReport(report, data, true, true, session);
+}
+
+QImage StaffPhotograph(Database& db, qint64 eid)
+{
+    const QVariant bytes =
+        db.scalar(QStringLiteral("select Picture from StaffPic where EID = ?"), {eid});
+    return bytes.isNull() ? QImage() : QImage::fromData(bytes.toByteArray());
 }
 
 QString staffBasicsLayout(StaffBasicsService::Page page)

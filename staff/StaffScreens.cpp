@@ -2,6 +2,7 @@
 
 #include "AttendanceScreens.h"
 #include "EmployeeRegistrationScreen.h"
+#include "PayrollScreens.h"
 #include "ScreenRegistry.h"
 #include "StaffBasicsScreen.h"
 #include "StaffSecurityScreen.h"
@@ -54,6 +55,7 @@ void registerStaffScreens(ScreenRegistry& registry)
     registry.add(ScreenId::StaffBasics, [](Database& db, Session& session) -> QWidget* {
         return new StaffBasicsScreen(db, session);
     });
+    registerPayrollScreens(registry);
     registry.add(ScreenId::Holidays, [](Database& db, Session& session) -> QWidget* {
         return new HolidaysScreen(db, session);
     });

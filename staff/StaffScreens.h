@@ -2,6 +2,7 @@
 
 namespace wdx {
 class ScreenRegistry;
-// Registers "Employee Registration" and "Staff Basics" with the frame.
+// Registers the staff screens (registration, basics, payroll, attendance, security) with the
+// frame.
 void registerStaffScreens(ScreenRegistry& registry);
 } // namespace wdx
