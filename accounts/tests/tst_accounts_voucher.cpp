@@ -1,10 +1,19 @@
+#include "GeneralVoucherScreen.h"
 #include "Ledger.h"
+#include "Prompt.h"
 #include "TestDatabase.h"
 #include "Voucher.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QTableView>
+#include <QTableWidget>
 
 using namespace wdx;
 using namespace wdx::test;
@@ -14,8 +23,17 @@ using namespace wdx::test;
 class TestAccountsVoucher : public QObject {
     Q_OBJECT
 private slots:
-    void init() { m_tdb = std::make_unique<TestDatabase>(); }
-    void cleanup() { m_tdb.reset(); }
+    void init()
+    {
+        m_tdb = std::make_unique<TestDatabase>();
+        m_prompt = ScriptedPrompt();
+        Prompt::install(&m_prompt);
+    }
+    void cleanup()
+    {
+        Prompt::install(nullptr);
+        m_tdb.reset();
+    }
 
     void addLineChecks_data();
     void addLineChecks();
@@ -26,6 +44,8 @@ private slots:
     void failureOnTheLastLineLeavesNoRow();
     void noSecondSaveBeforeReset();
     void otherOriginsKeepTheirLineReferences();
+    void voucherScreen();
+    void voucherScreenRights();
 
 private:
     Database& db() { return m_tdb->db(); }
@@ -41,7 +61,42 @@ private:
         return l;
     }
     std::unique_ptr<TestDatabase> m_tdb;
+    ScriptedPrompt m_prompt;
 };
+
+namespace {
+
+template <typename T> T* child(QWidget* w, const char* name)
+{
+    T* c = w->findChild<T*>(QString::fromLatin1(name));
+    if (!c)
+        qFatal("no %s", name);
+    return c;
+}
+
+void choose(QComboBox* box, qint64 id)
+{
+    for (int i = 0; i < box->count(); ++i)
+        if (box->itemData(i).toLongLong() == id ||
+            box->itemText(i).startsWith(QString::number(id) + ' '))
+            return box->setCurrentIndex(i);
+    qFatal("no entry %lld", id);
+}
+
+// Types one line into the voucher page and presses Add.
+void enterLine(QWidget* s, int head, int account, const QString& text, const QString& dr,
+               const QString& cr)
+{
+    choose(child<QComboBox>(s, "mainHead"), head);
+    choose(child<QComboBox>(s, "subAccount"), account);
+    child<QLineEdit>(s, "explanation")->setText(text);
+    child<QLineEdit>(s, "debit")->setText(dr);
+    child<QLineEdit>(s, "credit")->setText(cr);
+    child<QPushButton>(s, "add")->setEnabled(true);
+    child<QPushButton>(s, "add")->click();
+}
+
+} // namespace
 
 void TestAccountsVoucher::addLineChecks_data()
 {
@@ -273,6 +328,69 @@ void TestAccountsVoucher::otherOriginsKeepTheirLineReferences()
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toLongLong(), 0);
     QVERIFY(q.value(2).isNull());
+}
+
+void TestAccountsVoucher::voucherScreen()
+{
+    GeneralVoucherScreen s(db(), m_tdb->session());
+    s.resize(1100, 720);
+    s.show();
+    QCOMPARE(child<QLabel>(&s, "voucherNo")->text(), QStringLiteral("1"));
+    QCOMPARE(child<QLabel>(&s, "voucherKey")->text().size(), 20);
+    QCOMPARE(child<QLabel>(&s, "totalDebit")->text(), QStringLiteral("0"));
+
+    // No sub account chosen yet.
+    child<QPushButton>(&s, "add")->click();
+    QCOMPARE(m_prompt.shown.last().text, QStringLiteral("Please select the appropriate account"));
+
+    enterLine(&s, 1, 107, QStringLiteral("Opening cash in hand"), "500", "0");
+    QVERIFY(!child<QPushButton>(&s, "add")->isEnabled());
+    enterLine(&s, 3, 101, QString(), "0", "300");
+    enterLine(&s, 4, 113, QStringLiteral("Fees of last year"), "0", "199.99");
+    auto* lines = child<QTableWidget>(&s, "lines");
+    QCOMPARE(lines->rowCount(), 3);
+    QCOMPARE(lines->item(2, 0)->text(), QStringLiteral("3."));
+    QCOMPARE(lines->item(1, 3)->text(), QStringLiteral("-"));
+    QCOMPARE(child<QLabel>(&s, "totalCredit")->text(), QStringLiteral("499.99"));
+
+    // Refused: the voucher stays on screen for the correction.
+    child<QPushButton>(&s, "save")->click();
+    QCOMPARE(m_prompt.shown.last().title, QStringLiteral("Invalid"));
+    QCOMPARE(lines->rowCount(), 3);
+    lines->setCurrentCell(2, 0);
+    emit lines->cellClicked(2, 0);
+    child<QPushButton>(&s, "remove")->click();
+    QCOMPARE(lines->rowCount(), 2);
+    enterLine(&s, 4, 113, QStringLiteral("Fees of last year"), "0", "200");
+    QCOMPARE(child<QLabel>(&s, "totalCredit")->text(), QStringLiteral("500.00"));
+    const QString dir = qEnvironmentVariable("WARDEX_ACCOUNTS_PDF_DIR");
+    if (!dir.isEmpty() && currentEngine() == Engine::SQLite)
+        s.grab().save(dir + QStringLiteral("/general-voucher.png"));
+
+    child<QPushButton>(&s, "save")->click();
+    QCOMPARE(m_prompt.shown.last().text, QStringLiteral("Transaction Saved."));
+    QCOMPARE(m_prompt.shown.last().title, QStringLiteral("Saved"));
+    QVERIFY(!child<QPushButton>(&s, "save")->isEnabled());
+    QCOMPARE(count(QStringLiteral("select count(*) from AccTransactions")), 3);
+    QCOMPARE(child<QTableView>(&s, "transactions")->model()->rowCount(), 3);
+
+    child<QPushButton>(&s, "reset")->click();
+    QVERIFY(child<QPushButton>(&s, "save")->isEnabled());
+    QCOMPARE(lines->rowCount(), 0);
+    QCOMPARE(child<QLabel>(&s, "voucherNo")->text(), QStringLiteral("4"));
+}
+
+void TestAccountsVoucher::voucherScreenRights()
+{
+    m_tdb->session().Rights.clear();
+    GeneralVoucherScreen s(db(), m_tdb->session());
+    enterLine(&s, 1, 107, QStringLiteral("x"), "5", "0");
+    enterLine(&s, 3, 101, QStringLiteral("x"), "0", "5");
+    for (const char* command : {"save", "showList", "report"}) {
+        child<QPushButton>(&s, command)->click();
+        QCOMPARE(m_prompt.shown.last().text, QStringLiteral("Permission not granted."));
+    }
+    QCOMPARE(count(QStringLiteral("select count(*) from AccTransactions")), 0);
 }
 
 WARDEX_TEST_MAIN(TestAccountsVoucher)
