@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTime>
@@ -171,11 +172,14 @@ GeneralVoucherScreen::GeneralVoucherScreen(Database& db, Session& session, QWidg
     m_clock->start(1000);
     tick();
 
+    // The sub accounts follow the head only once the heads' list is read whole.
     guarded([this] {
+        const QSignalBlocker quiet(m_head);
         FillList(this->db(),
                  QStringLiteral("select AccHID, HeadName from AccHeads order by AccHID"), {},
                  m_head, true, false);
     });
+    fillSubAccounts();
     reset();
 }
 
