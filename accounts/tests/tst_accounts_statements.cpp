@@ -1,4 +1,9 @@
 #include "AccountStatements.h"
+#include "AccountsReportScreens.h"
+#include "AccountsScreens.h"
+#include "ManagementViewScreen.h"
+#include "Prompt.h"
+#include "ScreenRegistry.h"
 #include "Format.h"
 #include "Ledger.h"
 #include "ReportFixture.h"
@@ -7,6 +12,12 @@
 #include "TestDatabase.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
 #include <QDir>
 #include <QSqlQuery>
 #include <atomic>
@@ -21,8 +32,17 @@ using namespace wdx::test;
 class TestAccountsStatements : public QObject {
     Q_OBJECT
 private slots:
-    void init() { m_tdb = std::make_unique<TestDatabase>(); }
-    void cleanup() { m_tdb.reset(); }
+    void init()
+    {
+        m_tdb = std::make_unique<TestDatabase>();
+        m_prompt = ScriptedPrompt();
+        Prompt::install(&m_prompt);
+    }
+    void cleanup()
+    {
+        Prompt::install(nullptr);
+        m_tdb.reset();
+    }
 
     void cashBookBalances_data();
     void cashBookBalances();
@@ -39,6 +59,9 @@ private slots:
     void managementLists_data();
     void managementLists();
     void printoutsAsPdf();
+    void screensRegistered();
+    void cashTransactionsScreen();
+    void managementViewScreen();
 
 private:
     Database& db() { return m_tdb->db(); }
@@ -67,7 +90,9 @@ private:
         post(d.addDays(3), 130, 107, 2000.1); // banked
         post(d.addDays(4), 140, 107, 0.05);   // a staff advance of five cents
     }
+    void consultantsAndVisits();
     std::unique_ptr<TestDatabase> m_tdb;
+    ScriptedPrompt m_prompt;
     int m_key = 0;
 };
 
@@ -353,21 +378,8 @@ void TestAccountsStatements::twoWorkstationsPrintAtOnce()
     QCOMPARE(wrong.load(), 0);
 }
 
-void TestAccountsStatements::managementLists_data()
+void TestAccountsStatements::consultantsAndVisits()
 {
-    QTest::addColumn<qint64>("eid");
-    QTest::addColumn<int>("patients");
-    QTest::addColumn<QList<double>>("totals"); // revenue rows' Total, in account order
-    QTest::newRow("-1      All") << qint64(-1) << 4 << QList<double>{1000, 800};
-    QTest::newRow("first consultant") << qint64(1) << 3 << QList<double>{500, 800};
-    QTest::newRow("second consultant") << qint64(2) << 1 << QList<double>{500};
-}
-
-void TestAccountsStatements::managementLists()
-{
-    QFETCH(qint64, eid);
-    QFETCH(int, patients);
-    QFETCH(QList<double>, totals);
     db().exec(
         QStringLiteral("insert into Staff (EID, EmpName, isConsultant, act) values (1, 'Dr A', "
                        "1, 1), (2, 'Dr B', 1, 1), (3, 'Dr C', 1, 0), (4, 'Nurse', 0, 1)"));
@@ -395,6 +407,25 @@ void TestAccountsStatements::managementLists()
             {QString::fromLatin1(v.pr), v.day, v.account, QStringLiteral("Acc %1").arg(v.account),
              v.eid, v.amount, v.amount});
     }
+}
+
+void TestAccountsStatements::managementLists_data()
+{
+    QTest::addColumn<qint64>("eid");
+    QTest::addColumn<int>("patients");
+    QTest::addColumn<QList<double>>("totals"); // revenue rows' Total, in account order
+    QTest::newRow("-1      All") << qint64(-1) << 4 << QList<double>{1000, 800};
+    QTest::newRow("first consultant") << qint64(1) << 3 << QList<double>{500, 800};
+    QTest::newRow("second consultant") << qint64(2) << 1 << QList<double>{500};
+}
+
+void TestAccountsStatements::managementLists()
+{
+    QFETCH(qint64, eid);
+    QFETCH(int, patients);
+    QFETCH(QList<double>, totals);
+    consultantsAndVisits();
+    const QDate d(2026, 6, 10);
     const ListQuery consultants{AccountStatements::consultantsSql(), {}};
     QSqlQuery c = db().exec(consultants.sql);
     int active = 0;
@@ -453,5 +484,89 @@ void TestAccountsStatements::printoutsAsPdf()
     }
 }
 
+void TestAccountsStatements::screensRegistered()
+{
+    ScreenRegistry registry;
+    registerAccountsScreens(registry);
+    fiveHeads(900, 600);
+    const QList<QPair<QString, QString>> screens = {
+        {ScreenId::GeneralVoucher, "General Voucher"},
+        {ScreenId::CashTransactions, "Cash Transactions"},
+        {ScreenId::TrialBalance, "Trial Balance"},
+        {ScreenId::IncomeStatement, "Income Statement"},
+        {ScreenId::BalanceSheet, "Balance Sheet"},
+        {ScreenId::ManagementSection, "Management View"}};
+    for (const auto& [id, caption] : screens) {
+        std::unique_ptr<QWidget> w(registry.create(id, db(), session()));
+        QVERIFY2(w, qPrintable(id));
+        QCOMPARE(w->windowTitle(), caption);
+    }
+    QVERIFY(m_prompt.shown.isEmpty());
+}
+
+void TestAccountsStatements::cashTransactionsScreen()
+{
+    post(QDate(2026, 9, 30), 107, 101, 1000.4);
+    post(QDate(2026, 10, 5), 139, 107, 250);
+    CashTransactionsScreen s(db(), session());
+    auto* from = s.findChild<QDateEdit*>(QStringLiteral("from"));
+    auto* to = s.findChild<QDateEdit*>(QStringLiteral("to"));
+    QCOMPARE(from->date().day(), 1);
+    QCOMPARE(s.findChild<QLabel*>(QStringLiteral("opening"))->text(),
+             QStringLiteral("Opening Balance:  0"));
+    from->setDate(QDate(2026, 10, 2));
+    to->setDate(QDate(2026, 10, 1));
+    s.findChild<QPushButton*>(QStringLiteral("showList"))->click();
+    QCOMPARE(m_prompt.shown.size(), 1);
+    QCOMPARE(m_prompt.shown.last().title, QStringLiteral("Date"));
+    from->setDate(QDate(2026, 10, 1));
+    to->setDate(QDate(2026, 10, 31));
+    s.findChild<QPushButton*>(QStringLiteral("showList"))->click();
+    QCOMPARE(m_prompt.shown.size(), 1);
+    QCOMPARE(s.findChild<QTableView*>(QStringLiteral("cashRows"))->model()->rowCount(), 1);
+    QCOMPARE(s.findChild<QLabel*>(QStringLiteral("opening"))->text(),
+             QStringLiteral("Opening Balance : 1000"));
+    QCOMPARE(s.findChild<QLabel*>(QStringLiteral("closing"))->text(),
+             QStringLiteral("Closing Balance : 750"));
+    session().Rights.clear();
+    s.findChild<QPushButton*>(QStringLiteral("print"))->click();
+    QCOMPARE(m_prompt.shown.last().text, QStringLiteral("Permission not granted."));
+}
+
+void TestAccountsStatements::managementViewScreen()
+{
+    consultantsAndVisits();
+    fiveHeads(9000, 3000);
+    ManagementViewScreen s(db(), session());
+    s.resize(1200, 760);
+    s.show();
+    auto* consultant = s.findChild<QComboBox*>(QStringLiteral("consultant"));
+    QCOMPARE(consultant->count(), 3);
+    QCOMPARE(consultant->itemText(0), QStringLiteral("-1      All"));
+    QCOMPARE(s.findChild<QTableView*>(QStringLiteral("summary"))->model()->rowCount(), 10);
+    s.findChild<QDateEdit*>(QStringLiteral("ptFrom"))->setDate(QDate(2026, 6, 10));
+    s.findChild<QDateEdit*>(QStringLiteral("ptTo"))->setDate(QDate(2026, 6, 12));
+    s.findChild<QPushButton*>(QStringLiteral("showPatients"))->click();
+    QCOMPARE(s.findChild<QLabel*>(QStringLiteral("patientCount"))->text(),
+             QStringLiteral("Patients: 4"));
+    consultant->setCurrentIndex(2);
+    s.findChild<QPushButton*>(QStringLiteral("showPatients"))->click();
+    QCOMPARE(s.findChild<QLabel*>(QStringLiteral("patientCount"))->text(),
+             QStringLiteral("Patients: 1"));
+    QCOMPARE(s.findChild<QTableView*>(QStringLiteral("revenue"))->model()->rowCount(), 1);
+    QVERIFY(m_prompt.shown.isEmpty());
+    const QString dir = qEnvironmentVariable("WARDEX_ACCOUNTS_PDF_DIR");
+    if (!dir.isEmpty() && currentEngine() == Engine::SQLite) {
+        consultant->setCurrentIndex(0);
+        s.findChild<QPushButton*>(QStringLiteral("showPatients"))->click();
+        auto* tabs = s.findChild<QTabWidget*>(QStringLiteral("tabs"));
+        tabs->setCurrentIndex(3);
+        s.grab().save(dir + QStringLiteral("/management-view-patients.png"));
+        tabs->setCurrentIndex(0);
+        s.grab().save(dir + QStringLiteral("/management-view-summary.png"));
+    }
+}
+
 WARDEX_TEST_MAIN(TestAccountsStatements)
+
 #include "tst_accounts_statements.moc"
