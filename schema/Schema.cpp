@@ -97,6 +97,12 @@ QList<Step> steps()
              completeTables(db);
              fillStockTotals(db);
          }},
+        // The ledger's sums read covering indexes.
+        {10,
+         [](Database& db) {
+             coverLedgerIndexes(db);
+             completeTables(db);
+         }},
     };
 }
 

@@ -1,25 +1,25 @@
 #include "AccountStatements.h"
 #include "AccountsReportScreens.h"
 #include "AccountsScreens.h"
-#include "ManagementViewScreen.h"
-#include "Prompt.h"
-#include "ScreenRegistry.h"
 #include "Format.h"
 #include "Ledger.h"
+#include "ManagementViewScreen.h"
+#include "Prompt.h"
 #include "ReportFixture.h"
 #include "ReportOutput.h"
+#include "ScreenRegistry.h"
 #include "Statements.h"
 #include "TestDatabase.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
-#include <QDir>
-#include <QSqlQuery>
 #include <atomic>
 #include <latch>
 #include <thread>
@@ -55,6 +55,7 @@ private slots:
     void incomeStatement();
     void balanceSheetBalances_data();
     void balanceSheetBalances();
+    void largeAmountsKeepTheirCents();
     void twoWorkstationsPrintAtOnce();
     void managementLists_data();
     void managementLists();
@@ -338,6 +339,19 @@ void TestAccountsStatements::balanceSheetBalances()
     QCOMPARE(formatAmount(last.at(2).toDouble(), 2, true), result);
     // Assets first, then liabilities, then capital.
     QCOMPARE(p.data.rows.first().at(0).toString(), QStringLiteral("Cash"));
+}
+
+void TestAccountsStatements::largeAmountsKeepTheirCents()
+{
+    post(QDate(2026, 1, 5), 107, 101, 25499322.28);
+    post(QDate(2026, 1, 6), 107, 108, 3000000.03);
+    BalanceFigures f;
+    const AccountsPrintout p = AccountStatements(db(), session()).balanceSheet(&f);
+    QCOMPARE(p.report.caption(QStringLiteral("LbAssets")), QStringLiteral("28,499,322.31"));
+    QCOMPARE(p.report.caption(QStringLiteral("LbLiabCap")), QStringLiteral("28,499,322.31"));
+    const AccountsPrintout tb =
+        AccountStatements(db(), session()).trialBalance(QDate(2026, 1, 5), QDate(2026, 1, 5));
+    QCOMPARE(tb.report.caption(QStringLiteral("LbTotDr")), QStringLiteral("25,499,322.28"));
 }
 
 void TestAccountsStatements::twoWorkstationsPrintAtOnce()

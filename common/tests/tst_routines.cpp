@@ -1,5 +1,6 @@
 #include "Database.h"
 #include "Dialect.h"
+#include "Format.h"
 #include "GridModel.h"
 #include "Routines.h"
 #include "TestDatabase.h"
@@ -19,6 +20,8 @@ using namespace wdx::test;
 class TestRoutines : public QObject {
     Q_OBJECT
 private slots:
+    void shownRounding_data();
+    void shownRounding();
     void nextNumber_data();
     void nextNumber();
     void nextNumberOnTextColumnUsesTextOrder();
@@ -47,7 +50,8 @@ void makeWards(Database& db)
         "CREATE TABLE Wards (WID INTEGER PRIMARY KEY, WName {TEXT}, Code {TEXT}, Rate {MONEY}, "
         "RNDT {TEXT}, TmpRNDT {TEXT})")));
 }
-void addWard(Database& db, int id, const QVariant& name, const QVariant& rate, const QString& code = {})
+void addWard(Database& db, int id, const QVariant& name, const QVariant& rate,
+             const QString& code = {})
 {
     db.exec("insert into Wards (WID, WName, Rate, Code) values (?, ?, ?, ?)",
             {id, name, rate, code.isEmpty() ? QVariant() : QVariant(code)});
@@ -131,10 +135,12 @@ void TestRoutines::lookups()
     QCOMPARE(LookupValue(t.db(), "Wards", "WName", "WID = ?", {2}).toString(), QString("Medical"));
     QVERIFY(LookupValue(t.db(), "Wards", "Rate", "WID = ?", {2}).isNull());
     QVERIFY(!LookupValue(t.db(), "Wards", "WName", "WID = ?", {9}).isValid());
-    QCOMPARE(LastValue(t.db(), "Wards", "WName", "WID > ?", "WID", {0}).toString(), QString("Children"));
+    QCOMPARE(LastValue(t.db(), "Wards", "WName", "WID > ?", "WID", {0}).toString(),
+             QString("Children"));
     QCOMPARE(LastValue(t.db(), "Wards", "WName", "WID > ?", "WID", {5}).toInt(), 0);
-    QCOMPARE(LastValue(t.db(), "Wards", "WName", "WID > ?", "Rate desc nulls last, WID", {0}).toString(),
-             QString("Medical"));
+    QCOMPARE(
+        LastValue(t.db(), "Wards", "WName", "WID > ?", "Rate desc nulls last, WID", {0}).toString(),
+        QString("Medical"));
     QCOMPARE(CountRecords(t.db(), "Wards", "Rate is not null"), qint64(2));
     QCOMPARE(CountRecords(t.db(), "Wards", ""), qint64(3));
     QVERIFY(RecordExists(t.db(), "Wards", "WID", "WName = ?", {"surgical"}));
@@ -158,7 +164,8 @@ void TestRoutines::valuesWithQuotesRoundTrip()
     QCOMPARE(LookupValue(t.db(), "Wards", "WName", "WName = ?", {name}).toString(), name);
     QCOMPARE(CountRecords(t.db(), "Wards", "WName = ?", {name}), qint64(1));
     QVERIFY(RecordExists(t.db(), "Wards", "WID", "WName = ?", {name}));
-    QCOMPARE(ReadRow(t.db(), "select WName from Wards where WName = ?", 1, {name})[0].toString(), name);
+    QCOMPARE(ReadRow(t.db(), "select WName from Wards where WName = ?", 1, {name})[0].toString(),
+             name);
     QComboBox list;
     FillList(t.db(), "select WID, WName from Wards where WName = ?", {name}, &list, true, false);
     QCOMPARE(list.currentText(), "1      " + name);
@@ -327,6 +334,28 @@ void TestRoutines::files()
     QCOMPARE(renamed.readAll(), QByteArray("clinic.jpg")); // the old WDXMono.jpg was deleted first
     QVERIFY(QFile::exists(dir.filePath("WDXMono_small.png")));
     QVERIFY(QFile::exists(dir.filePath("other.txt")));
+}
+
+void TestRoutines::shownRounding_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("half up") << 2.5 << 0 << "3";
+    QTest::newRow("half away below zero") << -2.5 << 0 << "-3";
+    QTest::newRow("2.675 stored low") << 2.675 << 2 << "2.68";
+    QTest::newRow("1.005 stored low") << 1.005 << 2 << "1.01";
+    QTest::newRow("ledger total keeps its cents") << 25499322.28 << 2 << "25499322.28";
+    QTest::newRow("a billion and a cent") << 1000000000.01 << 2 << "1000000000.01";
+    QTest::newRow("below half a cent") << 0.004 << 2 << "0.00";
+}
+
+void TestRoutines::shownRounding()
+{
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    QFETCH(QString, shown);
+    QCOMPARE(formatAmount(value, decimals), shown);
 }
 
 WARDEX_TEST_MAIN(TestRoutines)
