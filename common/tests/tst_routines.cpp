@@ -50,8 +50,7 @@ void makeWards(Database& db)
         "CREATE TABLE Wards (WID INTEGER PRIMARY KEY, WName {TEXT}, Code {TEXT}, Rate {MONEY}, "
         "RNDT {TEXT}, TmpRNDT {TEXT})")));
 }
-void addWard(Database& db, int id, const QVariant& name, const QVariant& rate,
-             const QString& code = {})
+void addWard(Database& db, int id, const QVariant& name, const QVariant& rate, const QString& code = {})
 {
     db.exec("insert into Wards (WID, WName, Rate, Code) values (?, ?, ?, ?)",
             {id, name, rate, code.isEmpty() ? QVariant() : QVariant(code)});
@@ -135,12 +134,10 @@ void TestRoutines::lookups()
     QCOMPARE(LookupValue(t.db(), "Wards", "WName", "WID = ?", {2}).toString(), QString("Medical"));
     QVERIFY(LookupValue(t.db(), "Wards", "Rate", "WID = ?", {2}).isNull());
     QVERIFY(!LookupValue(t.db(), "Wards", "WName", "WID = ?", {9}).isValid());
-    QCOMPARE(LastValue(t.db(), "Wards", "WName", "WID > ?", "WID", {0}).toString(),
-             QString("Children"));
+    QCOMPARE(LastValue(t.db(), "Wards", "WName", "WID > ?", "WID", {0}).toString(), QString("Children"));
     QCOMPARE(LastValue(t.db(), "Wards", "WName", "WID > ?", "WID", {5}).toInt(), 0);
-    QCOMPARE(
-        LastValue(t.db(), "Wards", "WName", "WID > ?", "Rate desc nulls last, WID", {0}).toString(),
-        QString("Medical"));
+    QCOMPARE(LastValue(t.db(), "Wards", "WName", "WID > ?", "Rate desc nulls last, WID", {0}).toString(),
+             QString("Medical"));
     QCOMPARE(CountRecords(t.db(), "Wards", "Rate is not null"), qint64(2));
     QCOMPARE(CountRecords(t.db(), "Wards", ""), qint64(3));
     QVERIFY(RecordExists(t.db(), "Wards", "WID", "WName = ?", {"surgical"}));
@@ -164,8 +161,7 @@ void TestRoutines::valuesWithQuotesRoundTrip()
     QCOMPARE(LookupValue(t.db(), "Wards", "WName", "WName = ?", {name}).toString(), name);
     QCOMPARE(CountRecords(t.db(), "Wards", "WName = ?", {name}), qint64(1));
     QVERIFY(RecordExists(t.db(), "Wards", "WID", "WName = ?", {name}));
-    QCOMPARE(ReadRow(t.db(), "select WName from Wards where WName = ?", 1, {name})[0].toString(),
-             name);
+    QCOMPARE(ReadRow(t.db(), "select WName from Wards where WName = ?", 1, {name})[0].toString(), name);
     QComboBox list;
     FillList(t.db(), "select WID, WName from Wards where WName = ?", {name}, &list, true, false);
     QCOMPARE(list.currentText(), "1      " + name);
