@@ -21,7 +21,6 @@ namespace wdx {
 
 namespace {
 
-
 QLabel* note(const QString& text)
 {
     auto* l = new QLabel(text);

@@ -125,10 +125,11 @@ std::optional<Problem> ChargeItemsService::save(ChargeItem& item, qint64 loadedS
     Transaction tx(m_db);
     const bool updated =
         loadedSno > 0 &&
-        m_db.exec(general ? QStringLiteral("update GenExpenses set ExpName = ?, Amount = ?, EDT = ? "
-                                           "where AccTID = ? and SNO = ?")
-                          : QStringLiteral("update SubAccounts set ExpName = ?, Amount = ? "
-                                           "where AccTID = ? and SNO = ?"),
+        m_db.exec(general
+                      ? QStringLiteral("update GenExpenses set ExpName = ?, Amount = ?, EDT = ? "
+                                       "where AccTID = ? and SNO = ?")
+                      : QStringLiteral("update SubAccounts set ExpName = ?, Amount = ? "
+                                       "where AccTID = ? and SNO = ?"),
                   general ? QVariantList{name, amount, editable, item.account, loadedSno}
                           : QVariantList{name, amount, item.account, loadedSno})
                 .numRowsAffected() > 0;
@@ -157,10 +158,11 @@ std::optional<Problem> ChargeItemsService::checkRemove(qint64 account, qint64 sn
     if (CountRecords(m_db, table(), QStringLiteral("AccTID = ? and SNO = ?"), {account, sno}) == 0)
         return Problem::critical(QStringLiteral("Enter a valid ExpHead  please"),
                                  QStringLiteral("ExpHead"));
-    if (CountRecords(m_db, QStringLiteral("AccTransactions"), QStringLiteral("AccTID = ? and RSNO = ?"),
-                     {account, sno}) > 0)
+    if (CountRecords(m_db, QStringLiteral("AccTransactions"),
+                     QStringLiteral("AccTID = ? and RSNO = ?"), {account, sno}) > 0)
         return Problem::critical(
-            QStringLiteral("Exp Head Can not be deleted. Some records are attached to the Exp Head."),
+            QStringLiteral(
+                "Exp Head Can not be deleted. Some records are attached to the Exp Head."),
             QStringLiteral("Exp Head"));
     return std::nullopt;
 }
@@ -172,7 +174,8 @@ std::optional<Problem> ChargeItemsService::remove(qint64 account, qint64 sno)
     Transaction tx(m_db);
     if (auto p = checkRemove(account, sno))
         return p;
-    m_db.exec(QStringLiteral("delete from ") + table() + QStringLiteral(" where AccTID = ? and SNO = ?"),
+    m_db.exec(QStringLiteral("delete from ") + table() +
+                  QStringLiteral(" where AccTID = ? and SNO = ?"),
               {account, sno});
     tx.commit();
     return std::nullopt;

@@ -36,8 +36,7 @@ class ChargeItemsService {
 public:
     ChargeItemsService(Database& db, Session& session, ChargeList list)
         : m_db(db), m_session(session), m_list(list)
-    {
-    }
+    {}
 
     ChargeList list() const { return m_list; }
     // The accounts whose items this list keeps.

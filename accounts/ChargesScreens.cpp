@@ -244,8 +244,8 @@ GeneralChargesTabs::GeneralChargesTabs(Database& db, Session& session, QWidget* 
     m_tabs = new QTabWidget;
     m_tabs->setObjectName(QStringLiteral("tabs"));
     const QStringList captions = {QStringLiteral("Patient Admission Charges"),
-                                  QStringLiteral("Surgery Charges"), QStringLiteral("Gynea Charges"),
-                                  QStringLiteral("OPD Charges")};
+                                  QStringLiteral("Surgery Charges"),
+                                  QStringLiteral("Gynea Charges"), QStringLiteral("OPD Charges")};
     const QList<int> accounts = ChargeItemsService::accounts(ChargeList::GeneralCharges);
     for (int i = 0; i < accounts.size(); ++i) {
         auto* page = new ChargesPage(db, session, ChargeList::GeneralCharges, accounts[i]);

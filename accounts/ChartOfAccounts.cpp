@@ -137,14 +137,14 @@ std::optional<Problem> ChartOfAccountsService::save(AccountTitle& a, qint64 load
         a.id = stored->id;
     } else {
         const double defaultValue = mayChangeDefault ? typedDefault : 0.0;
-        a.id = insertWithNumber(m_db, loadedId > 0 ? loadedId : a.id, QStringLiteral("AccTitles"),
-                                QStringLiteral("AccTID"), [&](qint64 id) {
-                                    m_db.exec(QStringLiteral(
-                                                  "insert into AccTitles (AccTID, AccHid, "
-                                                  "account_title, Account_Type, DefVal, isfix) "
-                                                  "values (?, ?, ?, ?, ?, 0)"),
-                                              {id, a.head, title, type, defaultValue});
-                                });
+        a.id = insertWithNumber(
+            m_db, loadedId > 0 ? loadedId : a.id, QStringLiteral("AccTitles"),
+            QStringLiteral("AccTID"), [&](qint64 id) {
+                m_db.exec(QStringLiteral("insert into AccTitles (AccTID, AccHid, "
+                                         "account_title, Account_Type, DefVal, isfix) "
+                                         "values (?, ?, ?, ?, ?, 0)"),
+                          {id, a.head, title, type, defaultValue});
+            });
     }
     zeroMissingDefaults();
     tx.commit();
@@ -157,8 +157,8 @@ std::optional<Problem> ChartOfAccountsService::checkRemove(qint64 id)
     if (!stored)
         return Problem::critical(QStringLiteral("Account record is not present."),
                                  QStringLiteral("Account"));
-    if (stored->fixed ||
-        CountRecords(m_db, QStringLiteral("AccTransactions"), QStringLiteral("AccTID = ?"), {id}) > 0)
+    if (stored->fixed || CountRecords(m_db, QStringLiteral("AccTransactions"),
+                                      QStringLiteral("AccTID = ?"), {id}) > 0)
         return accountInUse();
     return std::nullopt;
 }

@@ -20,10 +20,10 @@ inline constexpr int Section = 1;
 
 // What "Account Heads" saves: an account under its main head.
 struct AccountTitle {
-    qint64 id = 0;   // "Title ID:"
-    qint64 head = 0; // "Main Head:"
-    QString title;   // "Sub Head:"
-    QString type;    // "Acc. Type"; "." when empty
+    qint64 id = 0;        // "Title ID:"
+    qint64 head = 0;      // "Main Head:"
+    QString title;        // "Sub Head:"
+    QString type;         // "Acc. Type"; "." when empty
     QString defaultValue; // "Default Value:"; 0 when empty
 };
 

@@ -1,37 +1,71 @@
 #include "Statements.h"
 
 #include "Database.h"
-#include "Dialect.h"
+#include "Format.h"
+
+#include <QSqlQuery>
+#include <cmath>
 
 namespace wdx {
 
+namespace {
+
+qint64 cents(double amount)
+{
+    return std::llround(roundHalfAway(amount, 2) * 100.0);
+}
+
+} // namespace
+
 void BalSheet(Database& db)
 {
-    const Dialect& d = db.dialect();
     Transaction tx(db);
+    // Whoever rebuilds the work tables holds them until its transaction ends, so a second
+    // workstation waits instead of deleting rows the first is still printing. SQLite's write
+    // transaction is exclusive already.
+    if (db.engine() == Engine::PostgreSQL)
+        db.exec(QStringLiteral("LOCK TABLE incomestmt, BalanceSheet IN EXCLUSIVE MODE"));
     db.exec(QStringLiteral("delete from incomestmt"));
     db.exec(QStringLiteral("delete from BalanceSheet"));
-    db.exec(QStringLiteral("insert into incomestmt (AccTID, AccHID, Account_Title, drcr)"
-                           " select t.AccTID, t.AccHid, t.account_title, %1"
-                           " from AccTransactions a join AccTitles t on t.AccTID = a.AccTID"
-                           " where t.AccHid in (4, 5)"
-                           " group by t.AccTID, t.AccHid, t.account_title")
-                .arg(d.round(QStringLiteral("CASE WHEN t.AccHid = 4 THEN SUM(a.CR) - SUM(a.DR)"
-                                            " ELSE SUM(a.DR) - SUM(a.CR) END"),
-                             2)));
-    db.exec(QStringLiteral("insert into BalanceSheet (AccTID, AccHID, account_title, dr, cr)"
-                           " select t.AccTID, t.AccHid, t.account_title,"
-                           " CASE WHEN t.AccHid = 1 THEN %1 ELSE 0 END,"
-                           " CASE WHEN t.AccHid = 1 THEN 0 ELSE %2 END"
-                           " from AccTransactions a join AccTitles t on t.AccTID = a.AccTID"
-                           " where t.AccHid in (1, 2, 3)"
-                           " group by t.AccTID, t.AccHid, t.account_title")
-                .arg(d.round(QStringLiteral("SUM(a.DR) - SUM(a.CR)"), 2),
-                     d.round(QStringLiteral("SUM(a.CR) - SUM(a.DR)"), 2)));
-    db.exec(QStringLiteral("insert into BalanceSheet (AccTID, AccHID, account_title, dr, cr)"
-                           " select 0, 3, 'Net Profit / (Loss)', 0,"
-                           " COALESCE((select SUM(drcr) from incomestmt where AccHID = 4), 0)"
-                           " - COALESCE((select SUM(drcr) from incomestmt where AccHID = 5), 0)"));
+
+    // The ledger is read once: each account's debits and credits, then its head decides the
+    // table and the side. The result is worked out in whole cents from the rounded rows, so the
+    // sheet balances to the cent.
+    QSqlQuery q = db.exec(
+        QStringLiteral("select t.AccTID, t.AccHid, t.account_title, a.D, a.C from (select "
+                       "AccTID, SUM(DR) AS D, SUM(CR) AS C from AccTransactions group by AccTID) a"
+                       " join AccTitles t on t.AccTID = a.AccTID where t.AccHid between 1 and 5"
+                       " order by t.AccTID"));
+    struct Row {
+        int id, head;
+        QString title;
+        qint64 dr, cr;
+    };
+    QList<Row> rows;
+    while (q.next())
+        rows.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString(),
+                     cents(q.value(3).toDouble()), cents(q.value(4).toDouble())});
+    q.finish();
+
+    qint64 result = 0;
+    for (const Row& r : rows) {
+        if (r.head >= 4) {
+            const qint64 drcr = r.head == 4 ? r.cr - r.dr : r.dr - r.cr;
+            result += r.head == 4 ? drcr : -drcr;
+            db.exec(QStringLiteral("insert into incomestmt (AccTID, AccHID, Account_Title, drcr) "
+                                   "values (?, ?, ?, ?)"),
+                    {r.id, r.head, r.title, drcr / 100.0});
+        } else {
+            const qint64 dr = r.head == 1 ? r.dr - r.cr : 0;
+            const qint64 cr = r.head == 1 ? 0 : r.cr - r.dr;
+            db.exec(QStringLiteral("insert into BalanceSheet (AccTID, AccHID, account_title, dr, "
+                                   "cr) values (?, ?, ?, ?, ?)"),
+                    {r.id, r.head, r.title, dr / 100.0, cr / 100.0});
+        }
+    }
+    db.exec(QStringLiteral("insert into BalanceSheet (AccTID, AccHID, account_title, dr, cr) "
+                           "values (0, 3, 'Net Profit / (Loss)', 0, ?)"),
+            {result / 100.0});
     tx.commit();
 }
 

@@ -172,8 +172,14 @@ SchemaPart commonSchema()
                        " FlagID SMALLINT NOT NULL DEFAULT 0)"),
     };
     p.indexes = {
-        QStringLiteral("CREATE INDEX AccTransactions_TrDate ON AccTransactions (TrDate)"),
-        QStringLiteral("CREATE INDEX AccTransactions_Acc_Date ON AccTransactions (AccTID, TrDate)"),
+        // The ledger's sums (trial balance, cash book, session cash) read these indexes alone,
+        // never the table: each carries the amounts it sums.
+        QStringLiteral("CREATE INDEX AccTransactions_Date_Sums ON AccTransactions (TrDate, AccTID, "
+                       "DR, CR)"),
+        QStringLiteral("CREATE INDEX AccTransactions_Acc_Date_Sums ON AccTransactions (AccTID, "
+                       "TrDate, DR, CR)"),
+        QStringLiteral("CREATE INDEX AccTransactions_Acc_Session_Sums ON AccTransactions (AccTID, "
+                       "SnID, LOC, DR, CR)"),
         QStringLiteral("CREATE INDEX AccTransactions_Acc_Per ON AccTransactions (AccTID, PerID)"),
         QStringLiteral("CREATE INDEX AccTransactions_Loc_Session ON AccTransactions (LOC, SnID)"),
         QStringLiteral("CREATE INDEX AccTransactions_RNDT ON AccTransactions (RNDT)"),
@@ -188,6 +194,12 @@ SchemaPart commonSchema()
     };
     p.seed = seed;
     return p;
+}
+
+void coverLedgerIndexes(Database& db)
+{
+    for (const char* name : {"AccTransactions_TrDate", "AccTransactions_Acc_Date"})
+        db.exec(QStringLiteral("DROP INDEX IF EXISTS ") + QString::fromLatin1(name));
 }
 
 } // namespace wdx

@@ -9,7 +9,9 @@ double roundHalfAway(double value, int decimals)
 {
     const double scale = std::pow(10.0, decimals);
     const double scaled = value * scale;
-    const double nudge = 1e-9 * std::max(1.0, std::fabs(scaled));
+    // The nudge stays far below half a unit even for amounts in the billions: a ledger total
+    // of 25,499,322.28 must not become .31.
+    const double nudge = 1e-12 * std::max(1.0, std::fabs(scaled));
     const double r = std::round(scaled + (scaled >= 0 ? nudge : -nudge));
     const double out = r / scale;
     return out == 0.0 ? 0.0 : out; // no "-0"

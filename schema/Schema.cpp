@@ -99,6 +99,12 @@ QList<Step> steps()
          }},
         // Sale returns name the invoice they were loaded from.
         {9, addSaleReturnInvoice},
+        // The ledger's sums read covering indexes.
+        {10,
+         [](Database& db) {
+             coverLedgerIndexes(db);
+             completeTables(db);
+         }},
     };
 }
 

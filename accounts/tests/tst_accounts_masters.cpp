@@ -5,10 +5,10 @@
 #include "ChartOfAccounts.h"
 #include "GridModel.h"
 #include "Prompt.h"
+#include "ReportFixture.h"
 #include "ReportOutput.h"
 #include "Routines.h"
 #include "ScreenRegistry.h"
-#include "ReportFixture.h"
 #include "TestDatabase.h"
 
 #include <QApplication>
@@ -16,8 +16,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
-#include <QPainter>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -102,7 +102,6 @@ void addCharges(TestDatabase& t)
         QVERIFY(!sub.save(i, 0));
 }
 
-
 } // namespace
 
 void TestAccountsMasters::registrationCoversTheThreeScreens()
@@ -110,10 +109,9 @@ void TestAccountsMasters::registrationCoversTheThreeScreens()
     ScreenRegistry registry;
     registerAccountsScreens(registry);
     TestDatabase t;
-    const QList<QPair<QString, QString>> screens = {
-        {ScreenId::ChartOfAccounts, "Account Heads"},
-        {ScreenId::SubAccounts, "Manage Sub Accouts"},
-        {ScreenId::GeneralCharges, "Manage Expenses"}};
+    const QList<QPair<QString, QString>> screens = {{ScreenId::ChartOfAccounts, "Account Heads"},
+                                                    {ScreenId::SubAccounts, "Manage Sub Accouts"},
+                                                    {ScreenId::GeneralCharges, "Manage Expenses"}};
     for (const auto& [id, caption] : screens) {
         std::unique_ptr<QWidget> w(registry.create(id, t.db(), t.session()));
         QVERIFY2(w, qPrintable(id));
@@ -143,14 +141,16 @@ void TestAccountsMasters::newAccountIsAddedAndFoundAgain()
              141);
 
     // Another new account typed under a taken number gets the next one; 141 is untouched.
-    AccountTitle clash{141, 5, QStringLiteral("Laundry"), QStringLiteral("Cash"), QStringLiteral("250")};
+    AccountTitle clash{141, 5, QStringLiteral("Laundry"), QStringLiteral("Cash"),
+                       QStringLiteral("250")};
     QVERIFY(!s.save(clash, 0));
     QCOMPARE(clash.id, 142);
     QCOMPARE(s.load(141)->title, QStringLiteral("Dr. O'Brien's Clinic Fee"));
     QCOMPARE(s.load(142)->defaultValue, 250.0);
 
     // The loaded account is changed in place and keeps its head.
-    AccountTitle edit{142, 1, QStringLiteral("Laundry & Linen"), QStringLiteral("Cash"), QStringLiteral("300")};
+    AccountTitle edit{142, 1, QStringLiteral("Laundry & Linen"), QStringLiteral("Cash"),
+                      QStringLiteral("300")};
     QVERIFY(!s.save(edit, 142));
     QCOMPARE(s.load(142)->title, QStringLiteral("Laundry & Linen"));
     QCOMPARE(s.load(142)->head, 5);
@@ -158,7 +158,8 @@ void TestAccountsMasters::newAccountIsAddedAndFoundAgain()
 
     // Without the default-value right the amount stays as stored.
     t.session().Rights.set(AccountsRights::Section, Flag::RA, false);
-    AccountTitle noRight{142, 5, QStringLiteral("Laundry & Linen"), QStringLiteral("Cash"), QStringLiteral("999")};
+    AccountTitle noRight{142, 5, QStringLiteral("Laundry & Linen"), QStringLiteral("Cash"),
+                         QStringLiteral("999")};
     QVERIFY(!s.save(noRight, 142));
     QCOMPARE(s.load(142)->defaultValue, 300.0);
 }
@@ -171,12 +172,18 @@ void TestAccountsMasters::accountChecks_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("field");
-    QTest::newRow("no title id") << qint64(0) << qint64(4) << "X" << "Title ID is missing." << "ID"
+    QTest::newRow("no title id") << qint64(0) << qint64(4) << "X"
+                                 << "Title ID is missing."
+                                 << "ID"
                                  << "titleId";
     QTest::newRow("no main head") << qint64(141) << qint64(0) << "X"
-                                  << "Main Account is not available." << "Main Account" << "mainHead";
+                                  << "Main Account is not available."
+                                  << "Main Account"
+                                  << "mainHead";
     QTest::newRow("no sub head") << qint64(141) << qint64(4) << "   "
-                                 << "Enter Sub Account Name please." << "Acc Name" << "subHead";
+                                 << "Enter Sub Account Name please."
+                                 << "Acc Name"
+                                 << "subHead";
 }
 
 void TestAccountsMasters::accountChecks()
@@ -202,7 +209,8 @@ void TestAccountsMasters::fixedAccountChangesOnlyItsDefault()
     ChartOfAccountsService s(t.db(), t.session());
     const auto cash = s.load(107);
     QVERIFY(cash && cash->fixed);
-    AccountTitle a{107, 5, QStringLiteral("Petty cash"), QStringLiteral("Misc"), QStringLiteral("75")};
+    AccountTitle a{107, 5, QStringLiteral("Petty cash"), QStringLiteral("Misc"),
+                   QStringLiteral("75")};
     QVERIFY(!s.save(a, 107));
     const auto after = s.load(107);
     QCOMPARE(after->title, cash->title);
@@ -218,7 +226,9 @@ void TestAccountsMasters::deleteAccount_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("caption");
     const QString inUse = "This account title is in use. cannot delete it.";
-    QTest::newRow("unknown account") << "unknown" << "Account record is not present." << "Account";
+    QTest::newRow("unknown account") << "unknown"
+                                     << "Account record is not present."
+                                     << "Account";
     QTest::newRow("posted in the ledger") << "ledger" << inUse << "Accounts";
     QTest::newRow("fixed account") << "fixed" << inUse << "Accounts";
     QTest::newRow("with charge items") << "items" << inUse << "Accounts";
@@ -237,7 +247,8 @@ void TestAccountsMasters::deleteAccount()
     if (what == "ledger")
         postToLedger(t.db(), 141);
     if (what == "items")
-        t.db().exec("insert into GenExpenses (AccTID, SNO, ExpName, Amount, EDT) values (141, 1, 'Session', 400, 0)");
+        t.db().exec("insert into GenExpenses (AccTID, SNO, ExpName, Amount, EDT) values (141, 1, "
+                    "'Session', 400, 0)");
     const qint64 id = what == "unknown" ? 999 : what == "fixed" ? 107 : 141;
 
     const auto check = what == "items" ? std::nullopt : s.checkRemove(id);
@@ -281,14 +292,18 @@ void TestAccountsMasters::sectionsAttachAndDetach()
 
     QVERIFY(!s.attach(7, {123, 124}));
     QVERIFY(!s.attach(7, {123})); // attached once only
-    QCOMPARE(column(t.db(), ChartOfAccountsService::sectionAccountsQuery(7), 1), QList<qint64>({123, 124}));
-    QCOMPARE(column(t.db(), ChartOfAccountsService::otherAccountsQuery(7, {}), 2).size(), all + 1 - 2);
+    QCOMPARE(column(t.db(), ChartOfAccountsService::sectionAccountsQuery(7), 1),
+             QList<qint64>({123, 124}));
+    QCOMPARE(column(t.db(), ChartOfAccountsService::otherAccountsQuery(7, {}), 2).size(),
+             all + 1 - 2);
 
     // "Attach all" takes what is listed under the search.
     QVERIFY(!s.attachAll(7, "x-ray"));
-    QCOMPARE(column(t.db(), ChartOfAccountsService::sectionAccountsQuery(7), 1), QList<qint64>({123, 124, a.id}));
+    QCOMPARE(column(t.db(), ChartOfAccountsService::sectionAccountsQuery(7), 1),
+             QList<qint64>({123, 124, a.id}));
     QVERIFY(!s.detach(7, 124));
-    QCOMPARE(column(t.db(), ChartOfAccountsService::sectionAccountsQuery(7), 1), QList<qint64>({123, a.id}));
+    QCOMPARE(column(t.db(), ChartOfAccountsService::sectionAccountsQuery(7), 1),
+             QList<qint64>({123, a.id}));
     QVERIFY(!s.attachAll(7, {}));
     QCOMPARE(CountRecords(t.db(), "Account_Sections", "SecID = 7"), all + 1);
 
@@ -327,7 +342,10 @@ void TestAccountsMasters::chargeItemsNumberedOverTheWholeList()
     // Sub accounts count on their own table; a quoted name is found again.
     ChargeItemsService sub(t.db(), t.session(), ChargeList::SubAccounts);
     QCOMPARE(sub.proposedNumber(), 5);
-    QCOMPARE(LookupValue(t.db(), "SubAccounts", "SNO", "ExpName = ?", {QStringLiteral("Children's echo")}).toInt(), 4);
+    QCOMPARE(LookupValue(t.db(), "SubAccounts", "SNO", "ExpName = ?",
+                         {QStringLiteral("Children's echo")})
+                 .toInt(),
+             4);
 }
 
 void TestAccountsMasters::chargeItemChecks_data()
@@ -340,14 +358,25 @@ void TestAccountsMasters::chargeItemChecks_data()
     QTest::addColumn<QString>("caption");
     const int sub = int(ChargeList::SubAccounts), gen = int(ChargeList::GeneralCharges);
     const QString noHead = "Account head is not available. Please enter correct account head.";
-    QTest::newRow("sub: no account") << sub << qint64(0) << "A" << "5" << noHead << "Accounts";
-    QTest::newRow("sub: account without items") << sub << qint64(107) << "A" << "5" << noHead << "Accounts";
-    QTest::newRow("sub: no name") << sub << qint64(123) << " " << "5" << "Enter the name please"
+    QTest::newRow("sub: no account") << sub << qint64(0) << "A"
+                                     << "5" << noHead << "Accounts";
+    QTest::newRow("sub: account without items") << sub << qint64(107) << "A"
+                                                << "5" << noHead << "Accounts";
+    QTest::newRow("sub: no name") << sub << qint64(123) << " "
+                                  << "5"
+                                  << "Enter the name please"
                                   << "Account Name";
-    QTest::newRow("sub: charges 0") << sub << qint64(123) << "A" << "0" << "Enter the Box please" << "Amount";
-    QTest::newRow("general: no name") << gen << qint64(127) << "" << "5" << "Enter the Box please"
+    QTest::newRow("sub: charges 0") << sub << qint64(123) << "A"
+                                    << "0"
+                                    << "Enter the Box please"
+                                    << "Amount";
+    QTest::newRow("general: no name") << gen << qint64(127) << ""
+                                      << "5"
+                                      << "Enter the Box please"
                                       << "Exp Name";
-    QTest::newRow("general: no charges") << gen << qint64(117) << "A" << "" << "Enter the Box please"
+    QTest::newRow("general: no charges") << gen << qint64(117) << "A"
+                                         << ""
+                                         << "Enter the Box please"
                                          << "Amount";
 }
 
@@ -382,14 +411,16 @@ void TestAccountsMasters::deleteChargeItem()
         const auto refused = s.remove(account, billed);
         QVERIFY(refused);
         QCOMPARE(refused->text,
-                 QStringLiteral("Exp Head Can not be deleted. Some records are attached to the Exp Head."));
+                 QStringLiteral(
+                     "Exp Head Can not be deleted. Some records are attached to the Exp Head."));
         QCOMPARE(refused->title, QStringLiteral("Exp Head"));
         QVERIFY(!s.remove(account, unused));
         QCOMPARE(column(t.db(), s.itemsQuery(account), 1), QList<qint64>({billed}));
     }
     t.session().Rights.set(AccountsRights::Section, Flag::Rdlt, false);
-    QCOMPARE(ChargeItemsService(t.db(), t.session(), ChargeList::GeneralCharges).remove(128, 5)->title,
-             QStringLiteral("User Rights"));
+    QCOMPARE(
+        ChargeItemsService(t.db(), t.session(), ChargeList::GeneralCharges).remove(128, 5)->title,
+        QStringLiteral("User Rights"));
 }
 
 void TestAccountsMasters::chargesReports_data()
@@ -400,13 +431,17 @@ void TestAccountsMasters::chargesReports_data()
     QTest::addColumn<QString>("sample");
     QTest::addColumn<int>("rows");
     QTest::newRow("sub accounts") << int(ChargeList::SubAccounts) << qint64(124)
-                                  << "Acc Head : Special Diagnostics" << "Children's echo" << 2;
-    QTest::newRow("admission charges") << int(ChargeList::GeneralCharges) << qint64(127)
-                                       << "Acc Head : Patient Admission Charges" << "800.00" << 2;
-    QTest::newRow("surgery charges") << int(ChargeList::GeneralCharges) << qint64(117)
-                                     << "Acc Head : Surgery Charges" << "35,000.00" << 2;
-    QTest::newRow("gynaecology charges") << int(ChargeList::GeneralCharges) << qint64(128)
-                                         << "Acc Head : Gynea Charges" << "Normal delivery" << 1;
+                                  << "Acc Head : Special Diagnostics"
+                                  << "Children's echo" << 2;
+    QTest::newRow("admission charges")
+        << int(ChargeList::GeneralCharges) << qint64(127) << "Acc Head : Patient Admission Charges"
+        << "800.00" << 2;
+    QTest::newRow("surgery charges")
+        << int(ChargeList::GeneralCharges) << qint64(117) << "Acc Head : Surgery Charges"
+        << "35,000.00" << 2;
+    QTest::newRow("gynaecology charges")
+        << int(ChargeList::GeneralCharges) << qint64(128) << "Acc Head : Gynea Charges"
+        << "Normal delivery" << 1;
     QTest::newRow("opd charges") << int(ChargeList::GeneralCharges) << qint64(119)
                                  << "Acc Head : OPD Charges" << QString() << 0;
 }
@@ -431,7 +466,8 @@ void TestAccountsMasters::chargesReports()
     QTEST(page.find("LabelHead")->text, "heading");
     QVERIFY(!page.find("image1")->image.isNull());
     QVERIFY(page.find("Label4")->text.startsWith("Date: "));
-    QCOMPARE(page.texts(BandKind::ColumnHeadings), QStringList({"Code", "AccID", "Name", "Charges"}));
+    QCOMPARE(page.texts(BandKind::ColumnHeadings),
+             QStringList({"Code", "AccID", "Name", "Charges"}));
     QTEST(page.detailRows(), "rows");
     if (!sample.isEmpty())
         QVERIFY2(page.texts(BandKind::Detail).contains(sample),
@@ -492,7 +528,8 @@ void TestAccountsMasters::accountHeadsScreen()
     titleId->setText("141");
     m_prompt.asked.clear();
     screen.findChild<QPushButton*>("delete")->click();
-    QCOMPARE(m_prompt.shown.last().text, QStringLiteral("This account title is in use. cannot delete it."));
+    QCOMPARE(m_prompt.shown.last().text,
+             QStringLiteral("This account title is in use. cannot delete it."));
     QVERIFY(m_prompt.asked.isEmpty());
 }
 
@@ -503,7 +540,8 @@ void TestAccountsMasters::manageExpensesScreen()
     ManageExpensesScreen screen(t.db(), t.session());
     QCOMPARE(screen.charges()->tabs()->count(), 4);
     ChargesPage* surgery = screen.charges()->page(1);
-    QCOMPARE(surgery->findChild<QLineEdit*>("account")->text(), QStringLiteral("117      Surgery Charges"));
+    QCOMPARE(surgery->findChild<QLineEdit*>("account")->text(),
+             QStringLiteral("117      Surgery Charges"));
     QCOMPARE(surgery->findChild<QLineEdit*>("sno")->text(), QStringLiteral("6"));
     QCOMPARE(surgery->findChild<QLineEdit*>("charges")->text(), QStringLiteral("0"));
     auto* grid = surgery->findChild<QTableView*>("grid");

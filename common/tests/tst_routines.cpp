@@ -1,5 +1,6 @@
 #include "Database.h"
 #include "Dialect.h"
+#include "Format.h"
 #include "GridModel.h"
 #include "Routines.h"
 #include "TestDatabase.h"
@@ -19,6 +20,8 @@ using namespace wdx::test;
 class TestRoutines : public QObject {
     Q_OBJECT
 private slots:
+    void shownRounding_data();
+    void shownRounding();
     void nextNumber_data();
     void nextNumber();
     void nextNumberOnTextColumnUsesTextOrder();
@@ -327,6 +330,28 @@ void TestRoutines::files()
     QCOMPARE(renamed.readAll(), QByteArray("clinic.jpg")); // the old WDXMono.jpg was deleted first
     QVERIFY(QFile::exists(dir.filePath("WDXMono_small.png")));
     QVERIFY(QFile::exists(dir.filePath("other.txt")));
+}
+
+void TestRoutines::shownRounding_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("half up") << 2.5 << 0 << "3";
+    QTest::newRow("half away below zero") << -2.5 << 0 << "-3";
+    QTest::newRow("2.675 stored low") << 2.675 << 2 << "2.68";
+    QTest::newRow("1.005 stored low") << 1.005 << 2 << "1.01";
+    QTest::newRow("ledger total keeps its cents") << 25499322.28 << 2 << "25499322.28";
+    QTest::newRow("a billion and a cent") << 1000000000.01 << 2 << "1000000000.01";
+    QTest::newRow("below half a cent") << 0.004 << 2 << "0.00";
+}
+
+void TestRoutines::shownRounding()
+{
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    QFETCH(QString, shown);
+    QCOMPARE(formatAmount(value, decimals), shown);
 }
 
 WARDEX_TEST_MAIN(TestRoutines)

@@ -1,0 +1,42 @@
+#include "AccountsWidgets.h"
+
+#include "AccountStatements.h"
+#include "ReportOutput.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QLocale>
+
+namespace wdx::accountsui {
+
+QLabel* heading(const QString& text)
+{
+    auto* l = new QLabel(text);
+    l->setObjectName(QStringLiteral("heading"));
+    l->setAlignment(Qt::AlignCenter);
+    QFont f = l->font();
+    f.setPointSizeF(f.pointSizeF() * 1.5);
+    f.setBold(true);
+    l->setFont(f);
+    l->setStyleSheet(QStringLiteral("QLabel { color: #1f3a5f; padding: 6px; }"));
+    return l;
+}
+
+QDateEdit* dateEdit(const QString& objectName, const QDate& date)
+{
+    auto* e = new QDateEdit(date);
+    e->setObjectName(objectName);
+    e->setLocale(QLocale::c());
+    e->setDisplayFormat(QStringLiteral("dd-MMM-yyyy"));
+    e->setCalendarPopup(true);
+    e->setMinimumWidth(120);
+    return e;
+}
+
+void showPrintout(AccountsPrintout& printout, const Session& session, QWidget* parent)
+{
+    ShowReport(printout.report, printout.data, printout.withHeading, printout.withLogo, session,
+               parent);
+}
+
+} // namespace wdx::accountsui
