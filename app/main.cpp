@@ -15,6 +15,7 @@
 #include "SettingsFiles.h"
 #include "ShellScreens.h"
 #include "StaffScreens.h"
+#include "TransportScreen.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -73,6 +74,7 @@ int main(int argc, char** argv)
     wdx::registerLabScreens(screens);
     wdx::registerPharmacyScreens(screens);
     wdx::registerEquipmentScreens(screens);
+    wdx::registerTransportScreens(screens);
 
     // The one connection of this workstation, opened by the Login command.
     std::unique_ptr<wdx::Database> connection;

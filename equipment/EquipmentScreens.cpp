@@ -5,6 +5,7 @@
 #include "ReportOutput.h"
 #include "ScreenRegistry.h"
 #include "Session.h"
+#include "TableGrid.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,19 +29,6 @@
 namespace wdx {
 
 namespace {
-
-QTableWidget* makeGrid(const QString& name, const QStringList& captions, QWidget* parent)
-{
-    auto* g = new QTableWidget(0, int(captions.size()), parent);
-    g->setObjectName(name);
-    g->setHorizontalHeaderLabels(captions);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->verticalHeader()->hide();
-    g->horizontalHeader()->setStretchLastSection(true);
-    return g;
-}
 
 void setRow(QTableWidget* g, int row, const QStringList& cells)
 {
@@ -91,7 +79,7 @@ EquipmentStoreScreen::EquipmentStoreScreen(Database& db, Session& session, QWidg
     // Sections
     auto* sections = new QWidget(m_pages);
     auto* sv = new QVBoxLayout(sections);
-    m_sections = makeGrid(QStringLiteral("grdSections"), {"ScID", "Sectionname"}, sections);
+    m_sections = tableGrid(QStringLiteral("grdSections"), {"ScID", "Sectionname"}, sections);
     sv->addWidget(m_sections, 1);
     auto* sf = new QGridLayout;
     m_sectionId = digits(QStringLiteral("txtSectionID"), sections);
@@ -121,7 +109,7 @@ EquipmentStoreScreen::EquipmentStoreScreen(Database& db, Session& session, QWidg
     auto* equipment = new QWidget(m_pages);
     auto* ev = new QVBoxLayout(equipment);
     m_equipment =
-        makeGrid(QStringLiteral("grdEquipment"), {"FID", "FAName", "FDesc", "Qty"}, equipment);
+        tableGrid(QStringLiteral("grdEquipment"), {"FID", "FAName", "FDesc", "Qty"}, equipment);
     ev->addWidget(m_equipment, 1);
     auto* ef = new QGridLayout;
     m_equipmentId = digits(QStringLiteral("txtEquipmentID"), equipment);
@@ -372,8 +360,8 @@ EquipmentVoucherScreen::EquipmentVoucherScreen(Database& db, Session& session, E
     }
     v->addLayout(line);
     auto* middle = new QHBoxLayout;
-    m_grid = makeGrid(QStringLiteral("grdLines"), {"SNo", "Code", "Item Name", "Qty"}, entry);
-    m_choice = makeGrid(QStringLiteral("grdChoice"), {"FID", "FAName", "FDesc", "Qty"}, entry);
+    m_grid = tableGrid(QStringLiteral("grdLines"), {"SNo", "Code", "Item Name", "Qty"}, entry);
+    m_choice = tableGrid(QStringLiteral("grdChoice"), {"FID", "FAName", "FDesc", "Qty"}, entry);
     m_choice->hide();
     for (QTableWidget* g : {m_grid, m_choice}) {
         g->horizontalHeader()->setStretchLastSection(false);
@@ -410,7 +398,8 @@ EquipmentVoucherScreen::EquipmentVoucherScreen(Database& db, Session& session, E
     vh->addWidget(m_viewSection);
     vh->addStretch();
     vv->addLayout(vh);
-    m_viewGrid = makeGrid(QStringLiteral("grdView"), {"SNO", "FID", "Equipment Name", "Qty"}, view);
+    m_viewGrid =
+        tableGrid(QStringLiteral("grdView"), {"SNO", "FID", "Equipment Name", "Qty"}, view);
     m_viewGrid->horizontalHeader()->setStretchLastSection(false);
     m_viewGrid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     vv->addWidget(m_viewGrid, 1);

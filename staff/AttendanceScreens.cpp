@@ -5,6 +5,7 @@
 #include "Prompt.h"
 #include "ReportOutput.h"
 #include "Session.h"
+#include "TableGrid.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -44,17 +45,6 @@ QDateEdit* dateBox(const QString& name, QWidget* parent)
     d->setCalendarPopup(true);
     d->setDisplayFormat(QStringLiteral("dd-MMM-yyyy"));
     return d;
-}
-
-QTableWidget* plainGrid(const QString& name, const QStringList& captions, QWidget* parent)
-{
-    auto* g = new QTableWidget(0, int(captions.size()), parent);
-    g->setObjectName(name);
-    g->setHorizontalHeaderLabels(captions);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->verticalHeader()->hide();
-    g->horizontalHeader()->setStretchLastSection(true);
-    return g;
 }
 
 } // namespace
@@ -107,7 +97,7 @@ HolidaysScreen::HolidaysScreen(Database& db, Session& session, QWidget* parent)
     root->addLayout(form);
 
     root->addWidget(new QLabel(QStringLiteral("Holidays List"), this));
-    m_grid = plainGrid(QStringLiteral("grdHolidays"),
+    m_grid = tableGrid(QStringLiteral("grdHolidays"),
                        {"SNO", "Name", "DateFrom", "DateTo", "Schsession"}, this);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     root->addWidget(m_grid, 1);
@@ -284,7 +274,7 @@ AttendanceScreen::AttendanceScreen(Database& db, Session& session, QWidget* pare
     form->setColumnStretch(4, 1);
     root->addLayout(form);
 
-    m_grid = plainGrid(QStringLiteral("grdAttendance"), {"EID", "Name", "Desig", "Day"}, this);
+    m_grid = tableGrid(QStringLiteral("grdAttendance"), {"EID", "Name", "Desig", "Day"}, this);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->installEventFilter(this);

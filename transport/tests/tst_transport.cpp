@@ -1,9 +1,18 @@
 #include "ReportOutput.h"
 #include "TestDatabase.h"
 #include "TransportDesk.h"
+#include "TransportScreen.h"
+
+#include "Prompt.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 
 using namespace wdx;
@@ -38,6 +47,7 @@ private slots:
     void newRowsNeverOverwriteAnother();
     void inUseRefusals();
     void routesOfTheDayAndReports();
+    void screenKeepsAnOlderEmergencysRoute();
 
 private:
     Database& db() { return m_tdb->db(); }
@@ -168,6 +178,49 @@ void TestTransport::routesOfTheDayAndReports()
         SaveReportPdf(routes, dir + "/active-routs-" + engine + ".pdf");
         SaveReportPdf(emergencies, dir + "/emergencies-" + engine + ".pdf");
     }
+}
+
+// The screen saves through the service, lists what it saved, and an emergency of an older day
+// keeps its own route though "Rout :" lists only today's.
+void TestTransport::screenKeepsAnOlderEmergencysRoute()
+{
+    TransportDesk t(db());
+    const QDate old = QDate::currentDate().addDays(-3);
+    TransportDesk::Route r{0, old, 1, "Old Road"};
+    QVERIFY(!t.saveRoute(r, false));
+    TransportDesk::Emergency e{0, old, 1, r.id, "Fall", "Carried home"};
+    QVERIFY(!t.saveEmergency(e, false));
+    ScriptedPrompt prompt;
+    Prompt::install(&prompt);
+    TransportScreen screen(db(), session());
+    auto field = [&](const char* name) { return screen.findChild<QLineEdit*>(name); };
+    field("txtRegNo")->setText("LEC-77");
+    field("txtVName")->setText("Ambulance 2");
+    screen.findChild<QComboBox*>("cmbDriver")->setCurrentIndex(1);
+    QVERIFY(screen.saveVehicle());
+    QCOMPARE(screen.vehiclesGrid()->rowCount(), 2);
+    // Lists take no typing; Enter moves on.
+    auto* type = screen.findChild<QComboBox*>("cmbType");
+    QTest::keyClick(type, Qt::Key_Z);
+    QCOMPARE(type->currentIndex(), 0);
+    QCOMPARE(screen.findChild<QComboBox*>("cmbRoute")->count(), 0); // no route today
+    auto* day = screen.findChild<QDateEdit*>("dtEmDay");
+    day->setDate(old);
+    auto* grid = screen.findChild<QTableWidget*>("grdEmergencies");
+    QCOMPARE(grid->rowCount(), 1);
+    screen.loadEmergency(0);
+    QCOMPARE(screen.findChild<QComboBox*>("cmbRoute")->currentData().toLongLong(), r.id);
+    screen.findChild<QPlainTextEdit*>("txtDetails")->setPlainText("Carried home, then ward");
+    QVERIFY(screen.saveEmergency());
+    QCOMPARE(db().scalar("select count(*) from Emergency").toInt(), 1);
+    QCOMPARE(db().scalar("select RID from Emergency").toLongLong(), r.id);
+    const QString dir = qEnvironmentVariable("WARDEX_SCREENSHOTS");
+    if (!dir.isEmpty()) {
+        screen.pages()->setCurrentIndex(1);
+        screen.resize(1000, 640);
+        screen.grab().save(dir + "/vehicles-" + engineName(m_tdb->engine()) + ".png");
+    }
+    Prompt::install(nullptr);
 }
 
 WARDEX_TEST_MAIN(TestTransport)
