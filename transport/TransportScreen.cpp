@@ -99,10 +99,18 @@ TransportScreen::TransportScreen(Database& db, Session& session, QWidget* parent
     auto* root = new QVBoxLayout(this);
     m_pages = new QTabWidget(this);
     root->addWidget(m_pages);
-    const auto commands = [this](QWidget* page, QBoxLayout* into, const std::function<bool()>& save,
+    const auto commands = [this](QWidget* page, QBoxLayout* into, const std::function<void()>& load,
+                                 const std::function<bool()>& save,
                                  const std::function<void()>& remove,
                                  const std::function<void()>& report) {
         auto* row = new QHBoxLayout;
+        // The picture command loads the grid's current row, as a double-click does.
+        auto* l =
+            new QPushButton(QIcon::fromTheme(QStringLiteral("document-open")), QString(), page);
+        l->setToolTip(QStringLiteral("Load the selected row"));
+        connect(l, &QPushButton::clicked, this, load);
+        m_loads << l;
+        row->addWidget(l);
         row->addStretch();
         auto* s = new QPushButton(QStringLiteral("Save"), page);
         auto* d = new QPushButton(QStringLiteral("Delete"), page);
@@ -211,7 +219,8 @@ TransportScreen::TransportScreen(Database& db, Session& session, QWidget* parent
     }
     vv->addWidget(vbox);
     commands(
-        vehicles, vv, [this] { return saveVehicle(); },
+        vehicles, vv, [this] { loadVehicle(m_vehicles->currentRow()); },
+        [this] { return saveVehicle(); },
         [this, confirmDelete] {
             const int row = m_vehicles->currentRow();
             if (row < 0)
@@ -256,7 +265,7 @@ TransportScreen::TransportScreen(Database& db, Session& session, QWidget* parent
     }
     rv->addWidget(rbox);
     commands(
-        routes, rv, [this] { return saveRoute(); },
+        routes, rv, [this] { loadRoute(m_routes->currentRow()); }, [this] { return saveRoute(); },
         [this, confirmDelete] {
             const int row = m_routes->currentRow();
             if (row < 0)
@@ -316,7 +325,8 @@ TransportScreen::TransportScreen(Database& db, Session& session, QWidget* parent
     }
     ev->addWidget(ebox);
     commands(
-        ems, ev, [this] { return saveEmergency(); },
+        ems, ev, [this] { loadEmergency(m_emergencies->currentRow()); },
+        [this] { return saveEmergency(); },
         [this, confirmDelete] {
             const int row = m_emergencies->currentRow();
             if (row < 0 || !confirmDelete())
