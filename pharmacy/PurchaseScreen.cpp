@@ -203,13 +203,8 @@ PurchaseScreen::PurchaseScreen(Database& db, Session& session, PurchaseKind kind
     connect(m_items, &SearchPanel::editRequested, this,
             [this](const QString& code) { editLine(m_grid->lineOfCode(code)); });
     connect(m_items, &SearchPanel::deleteRequested, this, [this](const QString& code) {
-        const int sno = m_grid->lineOfCode(code);
-        if (sno && Prompt::current().ask(
-                       QStringLiteral("Do you want to delete this item from the Purchase?"),
-                       QString(), true)) {
-            guarded([&] { m_desk.working().remove(sno); });
-            showLines();
-        }
+        deleteLine(m_grid->lineOfCode(code),
+                   QStringLiteral("Do you want to delete this item from the Purchase?"));
     });
     connect(m_suppliers, &SearchPanel::picked, this, &PurchaseScreen::takeSupplier);
     connect(m_batch, &QLineEdit::editingFinished, this, &PurchaseScreen::batchChanged);
@@ -228,16 +223,9 @@ PurchaseScreen::PurchaseScreen(Database& db, Session& session, PurchaseKind kind
     connect(m_sno, &QLineEdit::returnPressed, this, [this] { editLine(m_sno->text().toInt()); });
     connect(m_grid, &LinesGrid::editRequested, this, &PurchaseScreen::editLine);
     connect(m_grid, &LinesGrid::deleteRequested, this, [this](int sno, bool fromCode) {
-        if (!fromCode) {
-            deleteLine(sno);
-            return;
-        }
-        if (Prompt::current().ask(
-                QStringLiteral("Do you want to delete this item from the invoice?"), QString(),
-                true)) {
-            guarded([&] { m_desk.working().remove(sno); });
-            showLines();
-        }
+        deleteLine(sno, fromCode
+                            ? QStringLiteral("Do you want to delete this item from the invoice?")
+                            : QStringLiteral("Do you want to delete this item?"));
     });
     connect(m_cdisc, &QLineEdit::returnPressed, this, [this] {
         m_tp->setText(money(m_retail->text().toDouble() * (1 - m_cdisc->text().toDouble() / 100)));
@@ -461,9 +449,9 @@ void PurchaseScreen::editLine(int sno)
     m_qty->setFocus();
 }
 
-void PurchaseScreen::deleteLine(int sno)
+void PurchaseScreen::deleteLine(int sno, const QString& question)
 {
-    if (!Prompt::current().ask(QStringLiteral("Do you want to delete this item?"), QString(), true))
+    if (!sno || !Prompt::current().ask(question, QString(), true))
         return;
     guarded([&] { m_desk.working().remove(sno); });
     showLines();

@@ -49,7 +49,8 @@ private:
     void batchChanged();
     void issueCard();
     void editLine(int sno);
-    void deleteLine(int sno);
+    // Asks `question`, then removes line `sno` and renumbers the rest.
+    void deleteLine(int sno, const QString& question);
     void showLines();
     void print();
     void printLedger();
