@@ -350,13 +350,10 @@ void PurchaseScreen::batchChanged()
         return;
     guarded([&] {
         // A known batch brings its expiry and retail price; a new one expires in three years.
-        QSqlQuery q =
-            db().exec(QStringLiteral("SELECT ExpDate, Retail FROM BatchExpiry"
-                                     " WHERE Code = ? AND Batch = ?"),
-                      {m_code->text().trimmed(), m_batch->text().remove(QLatin1Char(' '))});
-        if (q.next()) {
-            m_expiry->setText(q.value(0).toString());
-            m_retail->setText(money(q.value(1).toDouble()));
+        if (const auto known = stocklookup::knownBatch(db(), m_code->text().trimmed(),
+                                                       m_batch->text().remove(QLatin1Char(' ')))) {
+            m_expiry->setText(known->expiry);
+            m_retail->setText(money(known->retail));
         }
     });
 }

@@ -112,6 +112,16 @@ QList<BatchStock> pointBatches(Database& db, const QString& code, int point)
     return out;
 }
 
+std::optional<KnownBatch> knownBatch(Database& db, const QString& code, const QString& batch)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT ExpDate, Retail FROM BatchExpiry"
+                                         " WHERE Code = ? AND Batch = ?"),
+                          {code, batch});
+    if (!q.next())
+        return std::nullopt;
+    return KnownBatch{q.value(0).toString(), q.value(1).toDouble()};
+}
+
 QStringList batchPanels(const QList<BatchStock>& batches, bool withUnits, int max)
 {
     QStringList out;

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <optional>
 
 namespace wdx {
 
@@ -32,6 +33,12 @@ struct BatchStock {
 QList<BatchStock> storeBatches(Database& db, const QString& code);
 // The item's batches with stock at a point, in the order they arrived there.
 QList<BatchStock> pointBatches(Database& db, const QString& code, int point);
+// A batch the store already knows: its expiry ("MMM-yyyy") and retail price.
+struct KnownBatch {
+    QString expiry;
+    double retail = 0;
+};
+std::optional<KnownBatch> knownBatch(Database& db, const QString& code, const QString& batch);
 // Status bar panels for the batches: batch : packs : expiry (with the loose units at a point).
 QStringList batchPanels(const QList<BatchStock>& batches, bool withUnits, int max = 7);
 
