@@ -267,10 +267,18 @@ EquipmentVoucherDesk::Saved EquipmentVoucherDesk::save(const QList<EquipmentLine
         for (const EquipmentLine& l : lines)
             ids << l.fid;
         std::sort(ids.begin(), ids.end());
-        if (m_db.engine() == Engine::PostgreSQL)
-            for (qint64 fid : ids)
-                m_db.exec(QStringLiteral("SELECT FID FROM EQAssets WHERE FID = ? FOR UPDATE"),
-                          {fid});
+        if (m_db.engine() == Engine::PostgreSQL) {
+            QStringList marks;
+            QVariantList params;
+            for (qint64 fid : ids) {
+                marks << QStringLiteral("?");
+                params << fid;
+            }
+            m_db.exec(QStringLiteral("SELECT FID FROM EQAssets WHERE FID IN (%1) ORDER BY FID"
+                                     " FOR UPDATE")
+                          .arg(marks.join(QStringLiteral(", "))),
+                      params);
+        }
         if (m_kind != EqVoucher::Purchase)
             for (const EquipmentLine& l : lines)
                 if (const auto p = checkLine(l, {}, section, false)) {
