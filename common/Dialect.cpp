@@ -164,6 +164,11 @@ void PostgresDialect::prepareConnection(Database& db) const
 {
     if (!m_schema.isEmpty())
         db.exec(QStringLiteral("SET search_path TO %1, public").arg(m_schema));
+    // Names the program's connections, so a restore can tell how many workstations are still
+    // connected to the same database (or, for a test, to the same schema).
+    db.exec(QStringLiteral("SELECT set_config('application_name', ?, false)"),
+            {m_schema.isEmpty() ? QStringLiteral("wardex")
+                                : QStringLiteral("wardex:") + m_schema});
     db.exec(QStringLiteral("SET client_min_messages TO WARNING"));
     db.exec(QStringLiteral("SET DateStyle TO ISO, YMD"));
 }
