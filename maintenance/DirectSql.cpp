@@ -134,11 +134,16 @@ std::optional<Problem> DirectSql::run(const QString& sql, QSqlQuery* rows)
         return std::nullopt;
     if (auto p = checkStatement(text))
         return p;
+    // Until something was changed, each statement starts from a fresh snapshot: on SQLite an
+    // old read snapshot could not be turned into a write once another workstation has saved.
+    if (!m_pending)
+        rollback();
     m_db->exec(QStringLiteral("SAVEPOINT typed"));
     try {
         QSqlQuery q = m_db->exec(text);
         m_db->exec(QStringLiteral("RELEASE SAVEPOINT typed"));
-        m_pending = true;
+        if (!q.isSelect())
+            m_pending = true;
         if (rows)
             *rows = std::move(q);
     } catch (const DbError&) {
