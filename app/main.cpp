@@ -5,6 +5,7 @@
 #include "EquipmentScreens.h"
 #include "LabScreens.h"
 #include "MainWindow.h"
+#include "MaintenanceScreens.h"
 #include "PatientRecordsScreens.h"
 #include "PatientsScreens.h"
 #include "PharmacyScreens.h"
@@ -89,6 +90,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "wardex: database %s\n", qPrintable(chosenDatabase->describe()));
     }
     frame.setLoginHooks(hooks);
+    // The maintenance commands; a restore ends the session it replaced the database under.
+    wdx::registerMaintenanceScreens(screens, [&frame] { frame.logOff(); });
     // The posting run of the "Database" menu, and of the Server machine after login and on
     // its timer; the frame keeps two runs from overlapping and reports a failure.
     // On a big database the run takes a second or more: it runs on a thread of its own, over

@@ -238,7 +238,10 @@ void MainWindow::run(const Command& command)
     }
     QWidget* screen = m_screens.create(command.target, *m_connection, m_session);
     if (!screen) {
-        showNotAvailable(command);
+        // A registered command that opens no child window (a modal dialog, an update) has done
+        // its work already.
+        if (!m_screens.has(command.target))
+            showNotAvailable(command);
         return;
     }
     if (!command.page.isEmpty())

@@ -5,11 +5,15 @@
 //   wardex-admin reset-user-password --database <...> UID
 //   wardex-admin demo --database <SQLite file>      a small hospital to click through
 //   wardex-admin post --database <...>              the posting run, once
+//   wardex-admin backup --database <...> [--to <folder>]   a verified backup; prints its path
+//   wardex-admin restore --database <...> [--yes] <file>   replaces the database with a backup
 //
 // Passwords are read from standard input: asked twice with echo off on a terminal, one line
 // when piped. Nothing secret is printed.
 
+#include "Backup.h"
 #include "CommandLine.h"
+#include "Config.h"
 #include "ConnectionChoice.h"
 #include "Database.h"
 #include "DemoHospital.h"
@@ -32,16 +36,23 @@ using namespace wdx;
 
 namespace {
 
-const char* const Commands = "Commands:\n"
-                             "  init                  prepare a database and set the administrator "
-                             "password\n"
-                             "  reset-admin-password  set a new administrator password\n"
-                             "  reset-user-password UID\n"
-                             "                        set a new password for user UID\n"
-                             "  demo                  make a small demonstration hospital in a new "
-                             "database\n"
-                             "  post                  run the posting run once and print what it "
-                             "restored\n";
+const char* const Commands =
+    "Commands:\n"
+    "  init                  prepare a database and set the administrator "
+    "password\n"
+    "  reset-admin-password  set a new administrator password\n"
+    "  reset-user-password UID\n"
+    "                        set a new password for user UID\n"
+    "  demo                  make a small demonstration hospital in a new "
+    "database\n"
+    "  post                  run the posting run once and print what it "
+    "restored\n"
+    "  backup [--to FOLDER]  write a verified backup (default folder: the "
+    "one the\n"
+    "                        backup screen set) and print its path last\n"
+    "  restore [--yes] FILE  verify FILE, keep a backup of the database as "
+    "it is,\n"
+    "                        then replace the database with FILE\n";
 
 std::string readLine(bool echoOff)
 {
@@ -123,21 +134,30 @@ int main(int argc, char** argv)
         QStringLiteral("The database: a SQLite file or a postgresql://user@host/database URI."),
         QStringLiteral("file|uri"));
     cli.parser().addOption(databaseOption);
+    const QCommandLineOption toOption(QStringLiteral("to"),
+                                      QStringLiteral("backup: the folder to write the backup to."),
+                                      QStringLiteral("folder"));
+    cli.parser().addOption(toOption);
+    const QCommandLineOption yesOption(QStringLiteral("yes"),
+                                       QStringLiteral("restore: do not ask before replacing."));
+    cli.parser().addOption(yesOption);
     cli.parser().addPositionalArgument(QStringLiteral("command"),
                                        QStringLiteral("init, reset-admin-password, "
-                                                      "reset-user-password, demo or post"));
+                                                      "reset-user-password, demo, post, backup "
+                                                      "or restore"));
     if (const auto status = cli.parse(argc, argv, 1, 2))
         return *status;
     QStringList rest = cli.parser().positionalArguments();
     const QString command = rest.takeFirst();
-    static const QStringList known = {"init", "reset-admin-password", "reset-user-password", "demo",
-                                      "post"};
+    static const QStringList known = {
+        "init", "reset-admin-password", "reset-user-password", "demo", "post", "backup", "restore"};
     if (!known.contains(command))
         return cli.fail(QStringLiteral("unknown command \"%1\" (see --help)").arg(command));
     const QString databaseText = cli.parser().value(databaseOption);
     if (databaseText.isEmpty())
         return cli.fail(QStringLiteral("--database is required (see --help)"));
-    if (command != QLatin1String("reset-user-password") && !rest.isEmpty())
+    if (command != QLatin1String("reset-user-password") && command != QLatin1String("restore") &&
+        !rest.isEmpty())
         return cli.fail(
             QStringLiteral("unexpected argument \"%1\" (see --help)").arg(rest.first()));
     QCoreApplication app(argc, argv);
@@ -175,6 +195,46 @@ int main(int argc, char** argv)
             const Session session = Session::administrator(SettingsFiles::computerName(), db.get());
             const PostingReport report = PostRecords(*db, session);
             std::printf("%s", qPrintable(report.summary()));
+            return 0;
+        }
+        if (command == QLatin1String("backup") || command == QLatin1String("restore")) {
+            if (schema::version(*db) == 0) {
+                std::fprintf(stderr, "%s holds no Wardex database.\n", qPrintable(spec.describe()));
+                return 1;
+            }
+            const QString folder = cli.parser().isSet(toOption) ? cli.parser().value(toOption)
+                                                                : maintenance::backupFolder(*db);
+            const QDateTime now = QDateTime::currentDateTime();
+            if (command == QLatin1String("backup")) {
+                if (folder.isEmpty())
+                    return cli.fail(QStringLiteral("no backup folder is set; give one with --to"));
+                db.reset();
+                const auto result =
+                    maintenance::backupDatabase(spec, folder, maintenance::backupFileName(now));
+                std::printf("Verified backup of %s (%lld bytes):\n%s\n",
+                            qPrintable(spec.describe()), result.bytes, qPrintable(result.file));
+                return 0;
+            }
+            if (rest.size() != 1)
+                return cli.fail(QStringLiteral("restore needs the backup file"));
+            const QString file = rest.first();
+            const auto info = maintenance::verifyBackup(spec.engine, file);
+            std::printf("%s is a whole Wardex backup (database version %d).\n", qPrintable(file),
+                        info.schemaVersion);
+            if (!cli.parser().isSet(yesOption)) {
+                std::fprintf(stderr,
+                             "Replace everything in %s with this backup? Type yes to go on: ",
+                             qPrintable(spec.describe()));
+                if (QString::fromStdString(readLine(false)).trimmed() != QLatin1String("yes")) {
+                    std::fprintf(stderr, "Nothing was restored.\n");
+                    return 1;
+                }
+            }
+            db.reset();
+            const auto result = maintenance::restoreDatabase(spec, file, folder, now);
+            std::printf("The database as it was is kept in:\n%s\nRestored %s from %s.\n",
+                        qPrintable(result.safetyBackup), qPrintable(spec.describe()),
+                        qPrintable(file));
             return 0;
         }
         if (command == QLatin1String("reset-admin-password")) {
