@@ -22,6 +22,7 @@ private slots:
     void commandLineConventions();
     void demoHospital();
     void postingRunOnce();
+    void backupAndRestore();
 };
 
 namespace {
@@ -235,6 +236,42 @@ void TestWardexAdmin::postingRunOnce()
     QVERIFY(r.out.contains("Sale invoices given both ledger rows: 0"));
     QCOMPARE(t.db().scalar("select count(*) from AccTransactions where RNDT = 'LOSTKEY'").toInt(),
              2);
+}
+
+void TestWardexAdmin::backupAndRestore()
+{
+    TestDatabase t;
+    const QString db = databaseText(t);
+    QTemporaryDir dir;
+    t.db().exec("insert into Patients (PName) values ('Before the backup')");
+    Run r = admin({"backup", "--database", db, "--to", dir.path()}, {});
+    QVERIFY2(r.code == 0, qPrintable(r.out));
+    const QString file = r.out.trimmed().split(QLatin1Char('\n')).last();
+    QVERIFY2(QFileInfo(file).isFile() && QFileInfo(file).fileName().startsWith("WDXKRG_Backup("),
+             qPrintable(r.out));
+
+    // No folder at all: refused, nothing written.
+    r = admin({"backup", "--database", db, "--to", dir.filePath("missing")}, {});
+    QVERIFY(r.code != 0);
+    QVERIFY2(r.out.contains("Distination Folder does not exist."), qPrintable(r.out));
+
+    t.db().exec("update Patients set PName = 'After the backup'");
+    r = admin({"restore", "--database", db, file}, "no\n");
+    QVERIFY(r.code != 0);
+    QVERIFY(r.out.contains("Nothing was restored."));
+    r = admin({"restore", "--database", db, "--yes", file}, {});
+    if (t.engine() == Engine::PostgreSQL) {
+        // This test's own connection is still open: a restore waits for everyone to log off.
+        QVERIFY(r.code != 0);
+        QVERIFY2(r.out.contains("1 other connection"), qPrintable(r.out));
+        QCOMPARE(t.db().scalar("select PName from Patients").toString(),
+                 QStringLiteral("After the backup"));
+        return;
+    }
+    QVERIFY2(r.code == 0, qPrintable(r.out));
+    QVERIFY(r.out.contains("WDXKRG_BeforeRestore("));
+    QCOMPARE(t.openAnother()->scalar("select PName from Patients").toString(),
+             QStringLiteral("Before the backup"));
 }
 
 WARDEX_TEST_MAIN(TestWardexAdmin)
