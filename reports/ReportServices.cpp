@@ -1,0 +1,528 @@
+#include "ReportServices.h"
+
+#include "Database.h"
+#include "Format.h"
+#include "Routines.h"
+
+#include <QLocale>
+#include <QSqlQuery>
+#include <functional>
+#include <numeric>
+
+namespace wdx::reports {
+
+namespace {
+
+QString shown(const QDate& d)
+{
+    return QLocale::c().toString(d, QStringLiteral("dd-MMM-yyyy"));
+}
+
+// A piece of text matched anywhere in a column, in any case. "%" and "_" typed stay wildcards,
+// as on the reception's search; every other character, a backslash too, is itself on both
+// engines.
+QString containing(const QString& piece)
+{
+    return QLatin1Char('%') + QString(piece).replace(QLatin1Char('!'), QStringLiteral("!!")) +
+           QLatin1Char('%');
+}
+
+// Conditions joined with AND, their values in the same order.
+struct Conditions {
+    QStringList sql;
+    QVariantList params;
+    void add(const QString& condition, const QVariantList& values = {})
+    {
+        sql.append(condition);
+        params.append(values);
+    }
+    QString where() const
+    {
+        return sql.isEmpty() ? QString()
+                             : QStringLiteral(" WHERE ") + sql.join(QStringLiteral(" AND "));
+    }
+};
+
+Conditions staffConditions(const StaffCriteria& c)
+{
+    Conditions w;
+    if (c.status == StaffStatus::OnJob)
+        w.add(QStringLiteral("Act = 1"));
+    else if (c.status == StaffStatus::Left)
+        w.add(QStringLiteral("Act = 0"));
+    if (!c.category.trimmed().isEmpty())
+        w.add(QStringLiteral("CID = ?"), {ListEntryId(c.category)});
+    if (!c.type.trimmed().isEmpty())
+        w.add(QStringLiteral("TypID = ?"), {ListEntryId(c.type)});
+    if (!c.designation.trimmed().isEmpty())
+        w.add(QStringLiteral("DgID = ?"), {ListEntryId(c.designation)});
+    return w;
+}
+
+Conditions patientConditions(const PatientCriteria& c)
+{
+    Conditions w;
+    w.add(QStringLiteral("PHistory.RgDate >= ? AND PHistory.RgDate <= ?"), {c.from, c.to});
+    if (!c.consultant.trimmed().isEmpty())
+        w.add(QStringLiteral("PHistory.EID = ?"), {ListEntryId(c.consultant)});
+    if (!c.name.trimmed().isEmpty())
+        w.add(QStringLiteral("lower(CAST(Patients.PName AS TEXT)) LIKE lower(?) ESCAPE '!'"),
+              {containing(c.name.trimmed())});
+    return w;
+}
+
+const QString PatientFrom = QStringLiteral(
+    " FROM Patients INNER JOIN PHistory ON Patients.PID = PHistory.PID LEFT JOIN Staff ON "
+    "PHistory.EID = Staff.EID");
+
+// The summary's date and consultant filters on a patient-account source.
+void summaryFilters(const SummaryCriteria& c, Conditions& w, const QString& dateColumn)
+{
+    if (c.period)
+        w.add(dateColumn + QStringLiteral(" >= ? AND ") + dateColumn + QStringLiteral(" <= ?"),
+              {c.period->from, c.period->to});
+    if (!c.consultant.trimmed().isEmpty())
+        w.add(QStringLiteral("EID = ?"), {ListEntryId(c.consultant)});
+}
+
+void labFilters(const LabCriteria& c, Conditions& w, bool withTests, const QString& prefix = {})
+{
+    if (c.period)
+        w.add(prefix + QStringLiteral("dat >= ? AND ") + prefix + QStringLiteral("dat <= ?"),
+              {c.period->from, c.period->to});
+    if (!c.consultant.trimmed().isEmpty())
+        w.add(prefix + QStringLiteral("EID = ?"), {ListEntryId(c.consultant)});
+    if (withTests && !c.tests.isEmpty()) {
+        QStringList marks;
+        QVariantList codes;
+        for (const QString& t : c.tests) {
+            marks.append(QStringLiteral("?"));
+            codes.append(testCode(t));
+        }
+        w.add(prefix + QStringLiteral("Code IN (") + marks.join(QLatin1Char(',')) +
+                  QLatin1Char(')'),
+              codes);
+    }
+}
+
+QString percent(qint64 part, qint64 whole)
+{
+    if (whole == 0)
+        return {};
+    return QString::number(qint64(roundHalfAway(double(part) * 100.0 / double(whole), 0))) +
+           QLatin1Char('%');
+}
+
+// Category and count rows of a query, after the dummy first category.
+QList<ChartBar> bars(Database& db, const QString& dummy, const QString& sql,
+                     const QVariantList& params, int series = 1)
+{
+    QList<ChartBar> out;
+    out.append({dummy, QList<double>(series, 0.0)});
+    QSqlQuery q = db.exec(sql, params);
+    while (q.next()) {
+        ChartBar b{q.value(0).toString(), {}};
+        for (int i = 1; i <= series; ++i)
+            b.values.append(q.value(i).toDouble());
+        out.append(b);
+    }
+    return out;
+}
+
+// The months in which `source` has a row, found by one index probe per month rather than by
+// reading every row: the first date at or after each month's start.
+QStringList monthsWithRows(Database& db, const QString& source, const QString& dateColumn,
+                           const QString& condition)
+{
+    QStringList months;
+    const QString probe =
+        QStringLiteral("SELECT MIN(%1) FROM %2 WHERE %3 >= ?%4")
+            .arg(dateColumn, source, dateColumn,
+                 condition.isEmpty() ? QString() : QStringLiteral(" AND ") + condition);
+    QDate from(1900, 1, 1);
+    for (;;) {
+        const QVariant first = db.scalar(probe, {from});
+        const QDate d = first.toDate();
+        if (first.isNull() || !d.isValid())
+            break;
+        months.append(d.toString(QStringLiteral("yyyy-MM")));
+        from = QDate(d.year(), d.month(), 1).addMonths(1);
+    }
+    return months;
+}
+
+} // namespace
+
+ListQuery categoriesList()
+{
+    return {QStringLiteral("SELECT CID, CategName FROM StaffCateg ORDER BY CID"), {}};
+}
+
+ListQuery typesList(qint64 category)
+{
+    return {QStringLiteral("SELECT TypID, TypeName FROM StaffType WHERE CID = ? ORDER BY TypID"),
+            {category}};
+}
+
+ListQuery designationsList(qint64 type)
+{
+    return {
+        QStringLiteral("SELECT DgID, Designation FROM Designations WHERE TypID = ? ORDER BY DgID"),
+        {type}};
+}
+
+ListQuery consultantsList()
+{
+    return {
+        QStringLiteral("SELECT EID, EmpName FROM Staff WHERE isConsultant = 1 ORDER BY EmpName"),
+        {}};
+}
+
+ListQuery staffGrid(const StaffCriteria& c)
+{
+    const Conditions w = staffConditions(c);
+    return {QStringLiteral("SELECT EID, EmpName, FName, Gender, DOH, ContactNo1, Designation, "
+                           "DepName, CategName, TypeName FROM QStaffGen") +
+                w.where() + QStringLiteral(" ORDER BY EID"),
+            w.params};
+}
+
+ListQuery staffReport(const StaffCriteria& c)
+{
+    const Conditions w = staffConditions(c);
+    return {QStringLiteral("SELECT EID, EmpName, DepName, Designation, DOH, ContactNo1, CategName "
+                           "FROM QStaffGen") +
+                w.where() + QStringLiteral(" ORDER BY EID"),
+            w.params};
+}
+
+QStringList staffCriteriaLines(const StaffCriteria& c)
+{
+    QString first, second;
+    if (!c.category.trimmed().isEmpty())
+        first += QStringLiteral(" Category :") + c.category;
+    if (!c.type.trimmed().isEmpty())
+        first += QStringLiteral(", Type: ") + c.type;
+    if (!c.designation.trimmed().isEmpty())
+        second += QStringLiteral(" Designation : ") + c.designation;
+    if (c.status == StaffStatus::OnJob)
+        second += QStringLiteral(", Status : Working");
+    else if (c.status == StaffStatus::Left)
+        second += QStringLiteral(", Status : Left");
+    return {first, second};
+}
+
+ListQuery patientGrid(const PatientCriteria& c, int limit, qint64 after)
+{
+    Conditions w = patientConditions(c);
+    w.add(QStringLiteral("PHistory.SNO > ?"), {after});
+    QVariantList params = w.params;
+    params.append(limit);
+    return {QStringLiteral("SELECT Patients.PID, Patients.PName, Patients.Gender, "
+                           "Patients.Address, Patients.PContactNo, PHistory.PRNo, "
+                           "PHistory.RgDate, Staff.EmpName, PHistory.SNO") +
+                PatientFrom + w.where() + QStringLiteral(" ORDER BY PHistory.SNO LIMIT ?"),
+            params};
+}
+
+qint64 patientCount(Database& db, const PatientCriteria& c)
+{
+    const Conditions w = patientConditions(c);
+    return db.scalar(QStringLiteral("SELECT COUNT(*)") + PatientFrom + w.where(), w.params)
+        .toLongLong();
+}
+
+ListQuery patientReport(const PatientCriteria& c)
+{
+    const Conditions w = patientConditions(c);
+    return {QStringLiteral("SELECT Patients.PID, Patients.PName, Patients.Gender, "
+                           "Patients.PContactNo, PHistory.PRNo, PHistory.RgDate, Staff.EmpName") +
+                PatientFrom + w.where() + QStringLiteral(" ORDER BY PHistory.SNO"),
+            w.params};
+}
+
+QStringList patientCriteriaLines(const PatientCriteria& c)
+{
+    QString second;
+    if (!c.consultant.trimmed().isEmpty())
+        second += QStringLiteral("Consultant :") + c.consultant;
+    if (!c.name.trimmed().isEmpty())
+        second += QStringLiteral("      Name Like : ") + c.name.trimmed();
+    return {QStringLiteral("From Date : ") + shown(c.from) + QStringLiteral(" To Date : ") +
+                shown(c.to),
+            second};
+}
+
+QList<SummaryRow> consultantSummary(Database& db, const SummaryCriteria& c)
+{
+    QList<SummaryRow> rows;
+    auto collect = [&](const QString& select, Conditions w, const QString& groupOrder,
+                       const std::function<QString(int)>& heading) {
+        summaryFilters(c, w, QStringLiteral("Dat"));
+        QSqlQuery q = db.exec(select + w.where() + groupOrder, w.params);
+        while (q.next()) {
+            const QString h = heading(q.value(0).toInt());
+            if (!h.isEmpty())
+                rows.append(
+                    {h, q.value(1).toString(), q.value(2).toLongLong(), q.value(3).toDouble()});
+        }
+    };
+    const QString select =
+        QStringLiteral("SELECT ACTNo, Details, COUNT(ACTNo), SUM(AmtRec) FROM PAccount");
+    const QString group = QStringLiteral(" GROUP BY ACTNo, Details ORDER BY ACTNo, Details");
+    if (c.kind == SummaryKind::All) {
+        Conditions w;
+        w.add(QStringLiteral("ACTNo IN (113, 119)"));
+        w.add(QStringLiteral("AmtRec > 0"));
+        collect(select, w, group,
+                [](int act) { return act == 113 ? QStringLiteral("Fee") : QStringLiteral("OPD"); });
+    }
+    if (c.kind != SummaryKind::SpecialDiagnostics) {
+        Conditions w;
+        w.add(QStringLiteral("LOC = 3"));
+        collect(select, w, group, [](int) { return QStringLiteral("Lab Tests"); });
+    }
+    if (c.kind != SummaryKind::LabTests) {
+        Conditions w;
+        w.add(QStringLiteral("LOC = 7"));
+        collect(select, w, QStringLiteral(" GROUP BY ACTNo, Details ORDER BY Details, ACTNo"),
+                [](int act) {
+                    return act == 123   ? QStringLiteral("X-Ray")
+                           : act == 124 ? QStringLiteral("Special Diagnostics")
+                                        : QString();
+                });
+    }
+    // Rows that came to nothing are left out; groups follow in heading order, each keeping
+    // the order its rows were counted in.
+    rows.removeIf([](const SummaryRow& r) { return r.amount == 0; });
+    std::stable_sort(rows.begin(), rows.end(), [](const SummaryRow& a, const SummaryRow& b) {
+        return a.heading.compare(b.heading, Qt::CaseInsensitive) < 0;
+    });
+    return rows;
+}
+
+SummaryHeading summaryHeading(Database& db, const SummaryCriteria& c)
+{
+    Conditions w;
+    if (!c.consultant.trimmed().isEmpty())
+        w.add(QStringLiteral("EID = ?"), {ListEntryId(c.consultant)});
+    if (c.period)
+        w.add(QStringLiteral("RgDate >= ? AND RgDate <= ?"), {c.period->from, c.period->to});
+    SummaryHeading h;
+    h.registrations = QString::number(
+        db.scalar(QStringLiteral("SELECT COUNT(PID) FROM PHistory") + w.where(), w.params)
+            .toLongLong());
+    if (!c.consultant.trimmed().isEmpty()) {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT s.EmpName, d.Designation FROM Staff s LEFT "
+                                             "JOIN Designations d ON d.DgID = s.DgID WHERE s.EID "
+                                             "= ?"),
+                              {ListEntryId(c.consultant)});
+        const bool found = q.next();
+        h.consultant = QStringLiteral("Consultant : ") +
+                       (found ? q.value(0).toString() : QString()) + QStringLiteral(" (") +
+                       (found ? q.value(1).toString() : QString()) + QLatin1Char(')');
+    } else {
+        h.consultant = QStringLiteral("Consultant : All");
+    }
+    h.period = c.period ? QStringLiteral("From : ") + shown(c.period->from) +
+                              QStringLiteral("  To : ") + shown(c.period->to)
+                        : QStringLiteral("From : Start to End ");
+    return h;
+}
+
+QString testCode(const QString& entry)
+{
+    const qsizetype at = entry.indexOf(QLatin1String("   ("));
+    return (at < 0 ? entry : entry.left(at)).trimmed();
+}
+
+QString testEntry(const QString& code, const QString& name)
+{
+    return code + QStringLiteral("   (") + name + QLatin1Char(')');
+}
+
+ListQuery testsList()
+{
+    return {QStringLiteral("SELECT Code, Name FROM TMain ORDER BY Name"), {}};
+}
+
+QList<ChartBar> labChart(Database& db, const LabCriteria& c)
+{
+    Conditions w;
+    labFilters(c, w, true);
+    return bars(db, QStringLiteral("A"),
+                QStringLiteral("SELECT NAME, SUM(M1), SUM(F1) FROM TestPVt") + w.where() +
+                    QStringLiteral(" GROUP BY NAME ORDER BY NAME"),
+                w.params, 2);
+}
+
+QList<TestSummaryRow> testSummary(Database& db, const LabCriteria& c)
+{
+    Conditions w;
+    labFilters(c, w, true);
+    QSqlQuery q =
+        db.exec(QStringLiteral("SELECT Code, NAME, SUM(M1), SUM(F1) FROM TestPVt") + w.where() +
+                    QStringLiteral(" GROUP BY Code, NAME ORDER BY NAME, Code"),
+                w.params);
+    QList<TestSummaryRow> rows;
+    while (q.next()) {
+        TestSummaryRow r;
+        r.code = q.value(0).toString();
+        r.name = q.value(1).toString();
+        r.male = q.value(2).toLongLong();
+        r.female = q.value(3).toLongLong();
+        r.malePercent = percent(r.male, r.male + r.female);
+        r.femalePercent = percent(r.female, r.male + r.female);
+        r.serial = rows.size() + 1;
+        rows.append(r);
+    }
+    return rows;
+}
+
+ListQuery testDetails(const LabCriteria& c)
+{
+    Conditions w;
+    labFilters(c, w, false);
+    return {QStringLiteral("SELECT Dat, PRNo, PID, PName, EID, EmpName, NAME FROM QTestInvGroup") +
+                w.where() +
+                QStringLiteral(" GROUP BY Dat, PRNo, PName, Gender, EmpName, NAME, PID, EID ORDER "
+                               "BY Dat, PRNo, NAME"),
+            w.params};
+}
+
+QList<PatientTests> patientTests(Database& db, const LabCriteria& c)
+{
+    Conditions w;
+    labFilters(c, w, false);
+    QSqlQuery q = db.exec(QStringLiteral("SELECT PRNo, PID, PName, Name, Dat FROM QTestInvGroup") +
+                              w.where() + QStringLiteral(" ORDER BY PRNo, Dat, InvNo, SNO"),
+                          w.params);
+    QList<PatientTests> rows;
+    QList<QDate> firstDates;
+    while (q.next()) {
+        const QString prno = q.value(0).toString();
+        if (rows.isEmpty() || rows.last().prno != prno) {
+            rows.append({prno, q.value(1).toLongLong(), q.value(2).toString(), {}});
+            firstDates.append(q.value(4).toDate());
+        }
+        QString& tests = rows.last().tests;
+        if (tests.size() < 1001)
+            tests += QLatin1Char(',') + q.value(3).toString();
+    }
+    for (PatientTests& r : rows)
+        r.tests = r.tests.mid(1, 1000);
+    // Registrations in the order of their first test, then by number.
+    QList<int> order(rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return firstDates[a] < firstDates[b]; });
+    QList<PatientTests> sorted;
+    for (int i : order)
+        sorted.append(rows[i]);
+    return sorted;
+}
+
+QString labDoctorLine(const LabCriteria& c)
+{
+    return c.consultant.trimmed().isEmpty()
+               ? QStringLiteral(" ")
+               : QStringLiteral(" Doctor Name: (") + c.consultant + QLatin1Char(')');
+}
+
+QString labPeriodLine(const LabCriteria& c, bool summary)
+{
+    QString line = c.period ? QStringLiteral(" From: ") + shown(c.period->from) +
+                                  QStringLiteral("  To: ") + shown(c.period->to)
+                            : QStringLiteral(" ");
+    if (summary)
+        line += QStringLiteral(" ") +
+                (c.tests.isEmpty() ? QString() : QStringLiteral(", (selected tests)"));
+    return line;
+}
+
+QStringList testChartMonths(Database& db)
+{
+    return monthsWithRows(db, QStringLiteral("PAccount"), QStringLiteral("Dat"),
+                          QStringLiteral("LOC = 3"));
+}
+
+QStringList specialChartMonths(Database& db)
+{
+    return monthsWithRows(db, QStringLiteral("PAccount"), QStringLiteral("Dat"),
+                          QStringLiteral("LOC = 7"));
+}
+
+QStringList revenueChartMonths(Database& db)
+{
+    return monthsWithRows(db, QStringLiteral("PAccount"), QStringLiteral("Dat"), QString());
+}
+
+QList<int> patientChartYears(Database& db)
+{
+    QList<int> years;
+    for (const QString& m :
+         monthsWithRows(db, QStringLiteral("PHistory"), QStringLiteral("RgDate"), QString())) {
+        const int y = m.left(4).toInt();
+        if (years.isEmpty() || years.last() != y)
+            years.append(y);
+    }
+    return years;
+}
+
+Period monthPeriod(const QString& month)
+{
+    const QDate first = QDate::fromString(month + QStringLiteral("-01"), Qt::ISODate);
+    return {first, first.isValid() ? first.addMonths(1).addDays(-1) : first};
+}
+
+QList<ChartBar> testChart(Database& db, const QString& month)
+{
+    const Period p = monthPeriod(month);
+    return bars(db, QString(),
+                QStringLiteral("SELECT Details, COUNT(*) FROM PAccount WHERE LOC = 3 AND Dat >= ? "
+                               "AND Dat <= ? GROUP BY Details ORDER BY Details"),
+                {p.from, p.to});
+}
+
+QList<ChartBar> specialChart(Database& db, const QString& month)
+{
+    const Period p = monthPeriod(month);
+    return bars(db, QStringLiteral("A"),
+                QStringLiteral("SELECT Details, COUNT(*) FROM PAccount WHERE LOC = 7 AND Dat >= ? "
+                               "AND Dat <= ? GROUP BY Details ORDER BY Details"),
+                {p.from, p.to});
+}
+
+QList<ChartBar> patientChart(Database& db, int year)
+{
+    QList<ChartBar> out{{QStringLiteral("A"), {0.0}}};
+    // One indexed count per month of the year.
+    for (int m = 1; m <= 12; ++m) {
+        const QDate first(year, m, 1);
+        const qint64 n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM PHistory WHERE RgDate >= "
+                                                  "? AND RgDate <= ?"),
+                                   {first, first.addMonths(1).addDays(-1)})
+                             .toLongLong();
+        if (n > 0)
+            out.append({first.toString(QStringLiteral("yyyy-MM")), {double(n)}});
+    }
+    return out;
+}
+
+QList<ChartBar> revenueChart(Database& db, const QString& month)
+{
+    Conditions w;
+    if (!month.isEmpty()) {
+        const Period p = monthPeriod(month);
+        w.add(QStringLiteral("a.Dat >= ? AND a.Dat <= ?"), {p.from, p.to});
+    }
+    return bars(db, QString(),
+                QStringLiteral("SELECT COALESCE(s.EmpName, ''), SUM(a.AmtRec) FROM PAccount a "
+                               "LEFT JOIN Staff s ON s.EID = a.EID") +
+                    w.where() +
+                    QStringLiteral(" GROUP BY COALESCE(s.EmpName, '') ORDER BY COALESCE(s.EmpName, "
+                                   "'')"),
+                w.params);
+}
+
+} // namespace wdx::reports
