@@ -10,6 +10,7 @@
 #include "PatientsScreens.h"
 #include "PharmacyScreens.h"
 #include "PostingRun.h"
+#include "ReportScreens.h"
 #include "Schema.h"
 #include "ScreenRegistry.h"
 #include "Session.h"
@@ -76,6 +77,7 @@ int main(int argc, char** argv)
     wdx::registerPharmacyScreens(screens);
     wdx::registerEquipmentScreens(screens);
     wdx::registerTransportScreens(screens);
+    wdx::registerReportScreens(screens);
 
     // The one connection of this workstation, opened by the Login command.
     std::unique_ptr<wdx::Database> connection;
