@@ -123,6 +123,8 @@ std::optional<Problem> Voucher::save()
         row.CSum = l.CSum;
         entry.lines.append(row);
     }
+    if (m_beforePost)
+        m_beforePost(m_db, entry);
     const QList<qint64> ids = Ledger(m_db, m_session).post(entry);
     tx.commit();
     m_saved = true;
