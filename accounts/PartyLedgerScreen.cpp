@@ -170,6 +170,8 @@ QWidget* PartyLedgerScreen::voucherPage()
     }
     auto* partyRow = new QHBoxLayout;
     partyRow->addWidget(m_party, 1);
+    if (m_kind != PartyKind::Expense)
+        partyRow->addWidget(new QLabel(QStringLiteral("Balance:")));
     partyRow->addWidget(m_balance);
     m_balance->setVisible(m_kind != PartyKind::Expense);
     form->addRow(caption("Exp. Head:", "Supp. Name:", "Bank Name:"), partyRow);

@@ -118,16 +118,15 @@ void PartyMastersPage::loadRow(int row)
             return;
         }
     }
-    // Column 0 is the grid's own serial; the query's columns follow.
-    m_loaded = model->value(row, 1).toLongLong();
+    m_loaded = model->value(row, 0).toLongLong();
     m_number->setText(QString::number(m_loaded));
     if (m_accountNo) {
-        m_name->setText(model->value(row, 3).toString());
-        m_accountNo->setText(model->value(row, 4).toString());
-        m_contact->setText(model->value(row, 5).toString());
-        m_byName->setText(model->value(row, 6).toString());
-    } else {
         m_name->setText(model->value(row, 2).toString());
+        m_accountNo->setText(model->value(row, 3).toString());
+        m_contact->setText(model->value(row, 4).toString());
+        m_byName->setText(model->value(row, 5).toString());
+    } else {
+        m_name->setText(model->value(row, 1).toString());
     }
     m_name->setFocus();
 }

@@ -1,13 +1,25 @@
+#include "AccountsScreens.h"
 #include "Ledger.h"
 #include "PartyLedger.h"
+#include "PartyLedgerScreen.h"
 #include "PartyMasters.h"
 #include "Prompt.h"
 #include "ReportOutput.h"
+#include "ScreenRegistry.h"
 #include "TestDatabase.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
 
 using namespace wdx;
 using namespace wdx::test;
@@ -48,6 +60,10 @@ private slots:
     void mastersWithLedgerRowsAreKept();
     void supplierBalancesListOnlySuppliersWithRows();
     void printouts();
+    void expensesScreen();
+    void bankScreen();
+    void supplierScreen();
+    void supplierBalancesFromTheMenu();
 
 private:
     Database& db() { return m_tdb->db(); }
@@ -693,6 +709,200 @@ void TestAccountsLedgers::printouts()
         if (!dir.isEmpty() && currentEngine() == Engine::SQLite)
             SaveReportPdf(pages, dir + QLatin1Char('/') + o.file + QStringLiteral(".pdf"));
     }
+}
+
+namespace {
+
+template <typename T> T* child(QWidget* w, const char* name)
+{
+    T* c = w->findChild<T*>(QString::fromLatin1(name));
+    if (!c)
+        qFatal("no %s", name);
+    return c;
+}
+
+void choose(QWidget* s, const char* box, qint64 id)
+{
+    auto* c = child<QComboBox>(s, box);
+    for (int i = 0; i < c->count(); ++i)
+        if (c->itemData(i).toLongLong() == id) {
+            c->setCurrentIndex(i);
+            emit c->activated(i);
+            return;
+        }
+    qFatal("no entry %lld in %s", id, box);
+}
+
+void click(QWidget* s, const char* name)
+{
+    auto* b = child<QPushButton>(s, name);
+    b->setEnabled(true);
+    b->click();
+}
+
+// Types one voucher line: the party's side, or another account on the against side.
+void enterLine(QWidget* s, bool entry, int head, int account, const QString& dr, const QString& cr,
+               const QString& details = {})
+{
+    child<QRadioButton>(s, entry ? "entrySide" : "againstSide")->setChecked(true);
+    if (!entry) {
+        choose(s, "mainHead", head);
+        choose(s, "subAccount", account);
+    }
+    child<QLineEdit>(s, "details")->setText(details);
+    child<QLineEdit>(s, "debit")->setText(dr);
+    child<QLineEdit>(s, "credit")->setText(cr);
+    click(s, "add");
+}
+
+int gridRows(QWidget* s, const char* name)
+{
+    return child<QTableView>(s, name)->model()->rowCount();
+}
+
+} // namespace
+
+void TestAccountsLedgers::expensesScreen()
+{
+    PartyLedgerScreen s(db(), session(), PartyKind::Expense);
+    s.resize(1100, 760);
+    QCOMPARE(s.windowTitle(), QStringLiteral("Expenses Ledger"));
+    auto* tabs = child<QTabWidget>(&s, "tabs");
+    QCOMPARE(tabs->count(), 4);
+    // Heads page: the proposed number, the expense account, a save that lists the head.
+    QCOMPARE(child<QLineEdit>(&s, "code")->text(), QStringLiteral("1"));
+    QVERIFY(child<QLabel>(&s, "accTitle")->text().startsWith(QStringLiteral("139")));
+    child<QLineEdit>(&s, "name")->setText(QStringLiteral("Electricity"));
+    click(&s, "saveMaster");
+    QCOMPARE(gridRows(&s, "heads"), 1);
+
+    // The voucher: no head chosen yet, then an expense paid in cash.
+    tabs->setCurrentIndex(1);
+    enterLine(&s, true, 0, 0, "1200", "0");
+    QCOMPARE(m_prompt.shown.last().text, QStringLiteral("Please select the a Exp Head"));
+    choose(&s, "party", 1);
+    enterLine(&s, true, 0, 0, "1200", "0");
+    enterLine(&s, false, 1, Account::Cash, "0", "1200");
+    auto* lines = child<QTableWidget>(&s, "lines");
+    QCOMPARE(lines->rowCount(), 2);
+    QCOMPARE(lines->item(0, 3)->text(),
+             QStringLiteral("Expese Account debited (1      Electricity )"));
+    QCOMPARE(lines->item(1, 6)->text(), QStringLiteral("0"));
+    click(&s, "save");
+    QCOMPARE(m_prompt.shown.last().text, QStringLiteral("Transaction Saved."));
+    QVERIFY(!child<QPushButton>(&s, "save")->isEnabled());
+    QCOMPARE(gridRows(&s, "transactions"), 2);
+    QCOMPARE(child<QLabel>(&s, "listDebit")->text(), QStringLiteral("1200"));
+
+    // Criteria: the debits of the month.
+    tabs->setCurrentIndex(3);
+    child<QRadioButton>(&s, "type1")->setChecked(true);
+    click(&s, "criteriaList");
+    QCOMPARE(gridRows(&s, "criteria"), 1);
+    QCOMPARE(child<QLabel>(&s, "criteriaCredit")->text(), QStringLiteral("0"));
+
+    // A head the ledger uses stays, after the question is not even asked.
+    tabs->setCurrentIndex(0);
+    child<QLineEdit>(&s, "code")->setText(QStringLiteral("1"));
+    click(&s, "deleteMaster");
+    QCOMPARE(m_prompt.shown.last().title, QStringLiteral("Exp Head"));
+    QVERIFY(m_prompt.asked.isEmpty());
+}
+
+void TestAccountsLedgers::bankScreen()
+{
+    bank(QStringLiteral("First"));
+    bank(QStringLiteral("Second"));
+    PartyLedgerScreen s(db(), session(), PartyKind::Bank);
+    s.resize(1100, 760);
+    auto* tabs = child<QTabWidget>(&s, "tabs");
+    tabs->setCurrentIndex(0);
+    QCOMPARE(gridRows(&s, "banks"), 2);
+    // Loading a bank needs the edit right.
+    session().Rights.set(1, Flag::REDT, false);
+    auto* grid = child<QTableView>(&s, "banks");
+    emit grid->doubleClicked(grid->model()->index(1, 1));
+    QCOMPARE(m_prompt.shown.last().text,
+             QStringLiteral("You do not have the rights to edit in this Section."));
+    session().Rights.grantAll();
+    emit grid->doubleClicked(grid->model()->index(1, 1));
+    QCOMPARE(child<QLineEdit>(&s, "code")->text(), QStringLiteral("2"));
+    QCOMPARE(child<QLineEdit>(&s, "name")->text(), QStringLiteral("Second"));
+    QCOMPARE(child<QLineEdit>(&s, "accountNo")->text(), QStringLiteral("AC-Second"));
+
+    tabs->setCurrentIndex(1);
+    choose(&s, "party", 2);
+    const QString before = child<QLabel>(&s, "balance")->text();
+    QCOMPARE(before, QStringLiteral("0"));
+    enterLine(&s, true, 0, 0, "10000", "0");
+    enterLine(&s, false, 1, Account::Cash, "0", "10000");
+    QCOMPARE(child<QTableWidget>(&s, "lines")->item(0, 3)->text(),
+             QStringLiteral("Bank Account debited (2      Second )"));
+    click(&s, "save");
+    QCOMPARE(m_prompt.shown.last().text, QStringLiteral("Transaction Saved."));
+    QCOMPARE(child<QLabel>(&s, "balance")->text(), QStringLiteral("10000"));
+
+    // Criteria with no bank chosen cover every bank.
+    bank(QStringLiteral("Third"));
+    post(PartyKind::Bank, 3, 5, 0);
+    tabs->setCurrentIndex(3);
+    click(&s, "criteriaList");
+    QCOMPARE(gridRows(&s, "criteria"), 2);
+    QCOMPARE(child<QLabel>(&s, "criteriaDebit")->text(), QStringLiteral("10005"));
+}
+
+void TestAccountsLedgers::supplierScreen()
+{
+    supplier(1, QStringLiteral("Medico"), 900);
+    supplier(2, QStringLiteral("Pharma House"));
+    purchase(1, 900);
+    PartyLedgerScreen s(db(), session(), PartyKind::Supplier);
+    s.resize(1100, 760);
+    QCOMPARE(child<QTabWidget>(&s, "tabs")->count(), 3);
+    auto* search = child<QLineEdit>(&s, "search");
+    search->setText(QStringLiteral("MED"));
+    emit search->textEdited(search->text());
+    QCOMPARE(child<QComboBox>(&s, "party")->count(), 1);
+    enterLine(&s, true, 0, 0, "500", "0");
+    QCOMPARE(m_prompt.shown.last().text, QStringLiteral("Please select the a supplier"));
+    choose(&s, "party", 1);
+    QCOMPARE(child<QLabel>(&s, "balance")->text(), QStringLiteral("900"));
+    enterLine(&s, true, 0, 0, "500", "0");
+    enterLine(&s, false, 1, Account::Cash, "0", "500", QStringLiteral("Cash paid, cheque's stub"));
+    auto* lines = child<QTableWidget>(&s, "lines");
+    QCOMPARE(lines->rowCount(), 2);
+    QCOMPARE(lines->item(0, 2)->text(), QStringLiteral("Account Payable"));
+    QCOMPARE(lines->item(1, 6)->text(), QStringLiteral("1"));
+    const QString dir = qEnvironmentVariable("WARDEX_ACCOUNTS_PDF_DIR");
+    if (!dir.isEmpty() && currentEngine() == Engine::SQLite) {
+        s.show();
+        QApplication::processEvents();
+        s.grab().save(dir + QStringLiteral("/supplier-voucher.png"));
+    }
+    // Without the supplier right nothing is written.
+    session().Rights.set(7, Flag::RL, false);
+    click(&s, "save");
+    QCOMPARE(m_prompt.shown.last().text, QStringLiteral("Permission not granted."));
+    session().Rights.grantAll();
+    click(&s, "save");
+    QCOMPARE(m_prompt.shown.last().text, QStringLiteral("Transaction Saved."));
+    QCOMPARE(child<QLabel>(&s, "balance")->text(), QStringLiteral("400"));
+    QCOMPARE(count(QStringLiteral("select count(*) from AccTransactions where LOC = 9 and PerID "
+                                  "= 1 and RSNO = 1")),
+             2);
+}
+
+void TestAccountsLedgers::supplierBalancesFromTheMenu()
+{
+    supplier(1, QStringLiteral("Medico"));
+    purchase(1, 900);
+    ScreenRegistry registry;
+    registerAccountsScreens(registry);
+    for (const QString& id : {ScreenId::Expenses, ScreenId::SupplierLedger, ScreenId::BankLedger,
+                              ScreenId::SupplierBalances})
+        QVERIFY(registry.has(id));
+    std::unique_ptr<QWidget> w(registry.create(ScreenId::SupplierBalances, db(), session()));
+    QVERIFY(qobject_cast<QPrintPreviewDialog*>(w.get()));
 }
 
 WARDEX_TEST_MAIN(TestAccountsLedgers)
