@@ -6,6 +6,7 @@
 #include "Prompt.h"
 #include "Routines.h"
 #include "Session.h"
+#include "VoucherForm.h"
 #include "VoucherLinesList.h"
 
 #include <QButtonGroup>
@@ -26,16 +27,6 @@ namespace wdx {
 
 namespace {
 
-QLabel* valueLabel(const QString& objectName, const QString& text)
-{
-    auto* l = new QLabel(text);
-    l->setObjectName(objectName);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l->setMinimumWidth(110);
-    l->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; color: #1f3a5f; }"));
-    return l;
-}
-
 QComboBox* choiceBox(const QString& objectName)
 {
     auto* c = new QComboBox;
@@ -44,26 +35,11 @@ QComboBox* choiceBox(const QString& objectName)
     return c;
 }
 
-QLineEdit* amountBox(const QString& objectName)
-{
-    auto* e = new QLineEdit(QStringLiteral("0"));
-    e->setObjectName(objectName);
-    ApplyKeyFilter(e, KeyFilter::Numeric);
-    e->setAlignment(Qt::AlignRight);
-    e->setMaximumWidth(140);
-    return e;
-}
-
 QHBoxLayout* dateRange(QDateEdit* from, QDateEdit* to)
 {
-    auto* range = new QHBoxLayout;
-    range->addWidget(new QLabel(QStringLiteral("From Date:")));
-    range->addWidget(from);
-    range->addSpacing(18);
-    range->addWidget(new QLabel(QStringLiteral("To Date:")));
-    range->addWidget(to);
-    range->addStretch();
-    return range;
+    auto* row = accountsui::dateRange(from, to);
+    row->addStretch();
+    return row;
 }
 
 QDate firstOfMonth()
@@ -145,15 +121,10 @@ QWidget* PartyLedgerScreen::voucherPage()
     sides->addWidget(m_against);
     sides->addStretch();
 
-    m_number = valueLabel(QStringLiteral("trId"), QString());
+    m_number = accountsui::valueLabel(QStringLiteral("trId"), QString());
     m_party = choiceBox(QStringLiteral("party"));
-    m_balance = valueLabel(QStringLiteral("balance"), QStringLiteral("0"));
-    m_head = choiceBox(QStringLiteral("mainHead"));
-    m_subAccount = choiceBox(QStringLiteral("subAccount"));
-    m_details = new QLineEdit;
-    m_details->setObjectName(QStringLiteral("details"));
-    m_debit = amountBox(QStringLiteral("debit"));
-    m_credit = amountBox(QStringLiteral("credit"));
+    m_balance = accountsui::valueLabel(QStringLiteral("balance"), QStringLiteral("0"));
+    m_form = new VoucherForm(this, QStringLiteral("details"));
 
     auto* form = new QFormLayout;
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -175,80 +146,48 @@ QWidget* PartyLedgerScreen::voucherPage()
     partyRow->addWidget(m_balance);
     m_balance->setVisible(m_kind != PartyKind::Expense);
     form->addRow(caption("Exp. Head:", "Supp. Name:", "Bank Name:"), partyRow);
-    form->addRow(QStringLiteral("Main Head:"), m_head);
-    form->addRow(QStringLiteral("Sub Account:"), m_subAccount);
-    form->addRow(QStringLiteral("Details:"), m_details);
-    auto* amounts = new QHBoxLayout;
-    amounts->addWidget(m_debit);
-    amounts->addSpacing(18);
-    amounts->addWidget(new QLabel(QStringLiteral("Credit:")));
-    amounts->addWidget(m_credit);
-    amounts->addStretch();
-    form->addRow(QStringLiteral("Debit:"), amounts);
+    form->addRow(QStringLiteral("Main Head:"), m_form->head);
+    form->addRow(QStringLiteral("Sub Account:"), m_form->subAccount);
+    form->addRow(QStringLiteral("Details:"), m_form->details);
+    form->addRow(QStringLiteral("Debit:"), m_form->amountsRow());
     auto* fields = new QGroupBox;
     auto* fv = new QVBoxLayout(fields);
     fv->addLayout(sides);
     fv->addLayout(form);
 
-    m_add = commandButton(QStringLiteral("Add"), QStringLiteral("add"));
-    auto* remove = commandButton(QStringLiteral("Remove"), QStringLiteral("remove"));
-    auto* clear = commandButton(QStringLiteral("Clear"), QStringLiteral("clear"));
-    m_save = commandButton(QStringLiteral("Save"), QStringLiteral("save"));
-    auto* resetButton = commandButton(QStringLiteral("Reset"), QStringLiteral("reset"));
-    auto* close = commandButton(QStringLiteral("Close"), QStringLiteral("close"));
-
-    m_lines = new VoucherLinesList(QStringLiteral("lines"));
     const QString reference = caption("Hd ID", "SID", "Bank");
-    m_lines->setColumns({QStringLiteral("No."), QStringLiteral("Acc No"),
-                         QStringLiteral("Account Title"), QStringLiteral("Explanation"),
-                         QStringLiteral("Debit"), QStringLiteral("Credit"), reference},
-                        [](int index, const VoucherLine& line) {
-                            return VoucherLinesList::defaultCells(index, line)
-                                   << line.PerID.toString();
-                        });
-    m_totalDebit = valueLabel(QStringLiteral("totalDebit"), QStringLiteral("0"));
-    m_totalCredit = valueLabel(QStringLiteral("totalCredit"), QStringLiteral("0"));
+    m_form->lines->setColumns({QStringLiteral("No."), QStringLiteral("Acc No"),
+                               QStringLiteral("Account Title"), QStringLiteral("Explanation"),
+                               QStringLiteral("Debit"), QStringLiteral("Credit"), reference},
+                              [](int index, const VoucherLine& line) {
+                                  return VoucherLinesList::defaultCells(index, line)
+                                         << line.PerID.toString();
+                              });
     auto* totals = new QHBoxLayout;
     totals->addStretch();
     totals->addWidget(new QLabel(QStringLiteral("Debit:")));
-    totals->addWidget(m_totalDebit);
+    totals->addWidget(m_form->totalDebit);
     totals->addWidget(new QLabel(QStringLiteral("Credit:")));
-    totals->addWidget(m_totalCredit);
+    totals->addWidget(m_form->totalCredit);
 
     auto* page = new QWidget;
     auto* v = new QVBoxLayout(page);
     if (m_kind != PartyKind::Supplier)
         v->addWidget(accountsui::heading(caption("Expenses Ledger", "", "Bank Ledger")));
     v->addWidget(fields);
-    v->addLayout(commandRow({m_add, remove, clear}, {m_save, resetButton, close}));
-    v->addWidget(m_lines, 1);
+    v->addLayout(m_form->commandsRow());
+    v->addWidget(m_form->lines, 1);
     v->addLayout(totals);
 
     connect(m_entry, &QRadioButton::toggled, this, [this] { sideChanged(); });
     connect(m_party, &QComboBox::activated, this, [this] { partyChosen(); });
-    connect(m_head, &QComboBox::currentIndexChanged, this, [this] { fillSubAccounts(); });
-    connect(m_add, &QPushButton::clicked, this, &PartyLedgerScreen::addLine);
-    connect(remove, &QPushButton::clicked, this, &PartyLedgerScreen::removeLine);
-    connect(clear, &QPushButton::clicked, this, &PartyLedgerScreen::clearFields);
-    connect(m_save, &QPushButton::clicked, this, &PartyLedgerScreen::save);
-    connect(resetButton, &QPushButton::clicked, this, &PartyLedgerScreen::reset);
-    connect(close, &QPushButton::clicked, this, &Screen::closeScreen);
-    // A changed text or amount allows the next line; one amount clears the other.
-    connect(m_details, &QLineEdit::textEdited, this, [this] { m_add->setEnabled(true); });
-    connect(m_debit, &QLineEdit::textEdited, this, [this] {
-        m_credit->setText(QStringLiteral("0"));
-        m_add->setEnabled(true);
-    });
-    connect(m_credit, &QLineEdit::textEdited, this, [this] {
-        m_debit->setText(QStringLiteral("0"));
-        m_add->setEnabled(true);
-    });
-
-    guarded([this] {
-        const QSignalBlocker quiet(m_head);
-        FillList(db(), QStringLiteral("select AccHID, HeadName from AccHeads order by AccHID"), {},
-                 m_head, true, false);
-    });
+    connect(m_form->head, &QComboBox::currentIndexChanged, this, [this] { fillSubAccounts(); });
+    connect(m_form->add, &QPushButton::clicked, this, &PartyLedgerScreen::addLine);
+    connect(m_form->remove, &QPushButton::clicked, this, &PartyLedgerScreen::removeLine);
+    connect(m_form->save, &QPushButton::clicked, this, &PartyLedgerScreen::save);
+    connect(m_form->reset, &QPushButton::clicked, this, &PartyLedgerScreen::reset);
+    connect(m_form->close, &QPushButton::clicked, this, &Screen::closeScreen);
+    guarded([this] { m_form->fillHeads(db()); });
     sideChanged();
     return page;
 }
@@ -259,8 +198,8 @@ QWidget* PartyLedgerScreen::transactionsPage()
     m_from = accountsui::dateEdit(QStringLiteral("fromDate"), QDate::currentDate());
     m_to = accountsui::dateEdit(QStringLiteral("toDate"), QDate::currentDate());
     m_grid = listGrid(QStringLiteral("transactions"));
-    m_listDebit = valueLabel(QStringLiteral("listDebit"), QStringLiteral("0"));
-    m_listCredit = valueLabel(QStringLiteral("listCredit"), QStringLiteral("0"));
+    m_listDebit = accountsui::valueLabel(QStringLiteral("listDebit"), QStringLiteral("0"));
+    m_listCredit = accountsui::valueLabel(QStringLiteral("listCredit"), QStringLiteral("0"));
     auto* show = commandButton(QStringLiteral("Show List"), QStringLiteral("showList"));
     auto* print = commandButton(QStringLiteral("Report"), QStringLiteral("listReport"));
     auto* close = commandButton(QStringLiteral("Close"), QStringLiteral("close2"));
@@ -308,8 +247,9 @@ QWidget* PartyLedgerScreen::criteriaPage()
     m_criteriaFrom = accountsui::dateEdit(QStringLiteral("criteriaFrom"), firstOfMonth());
     m_criteriaTo = accountsui::dateEdit(QStringLiteral("criteriaTo"), QDate::currentDate());
     m_criteriaGrid = listGrid(QStringLiteral("criteria"));
-    m_criteriaDebit = valueLabel(QStringLiteral("criteriaDebit"), QStringLiteral("0"));
-    m_criteriaCredit = valueLabel(QStringLiteral("criteriaCredit"), QStringLiteral("0"));
+    m_criteriaDebit = accountsui::valueLabel(QStringLiteral("criteriaDebit"), QStringLiteral("0"));
+    m_criteriaCredit =
+        accountsui::valueLabel(QStringLiteral("criteriaCredit"), QStringLiteral("0"));
     auto* list = commandButton(QStringLiteral("List"), QStringLiteral("criteriaList"));
     auto* print = commandButton(QStringLiteral("Report"), QStringLiteral("criteriaReport"));
     auto* close = commandButton(QStringLiteral("Close"), QStringLiteral("close3"));
@@ -385,14 +325,7 @@ void PartyLedgerScreen::fillParties()
 
 void PartyLedgerScreen::fillSubAccounts()
 {
-    const qint64 head = SelectedId(m_head);
-    guarded([&] {
-        FillList(db(),
-                 QStringLiteral("select AccTID, account_title from AccTitles where AccHid = ? "
-                                "order by AccTID"),
-                 {head}, m_subAccount, true, false);
-    });
-    m_subAccount->setCurrentIndex(-1);
+    guarded([this] { m_form->fillSubAccounts(db()); });
 }
 
 void PartyLedgerScreen::partyChosen()
@@ -418,35 +351,25 @@ void PartyLedgerScreen::sideChanged()
     const bool entry = entrySide();
     // Both sides of a supplier voucher name the supplier.
     m_party->setEnabled(entry || m_kind == PartyKind::Supplier);
-    m_head->setEnabled(!entry);
-    m_subAccount->setEnabled(!entry);
+    m_form->head->setEnabled(!entry);
+    m_form->subAccount->setEnabled(!entry);
     clearFields();
-}
-
-void PartyLedgerScreen::refreshLines()
-{
-    const Voucher& v = m_ledger.voucher();
-    m_lines->setLines(v.lines());
-    m_totalDebit->setText(formatAmount(v.totalDebit(), 2));
-    m_totalCredit->setText(formatAmount(v.totalCredit(), 2));
 }
 
 void PartyLedgerScreen::addLine()
 {
     const qint64 party = m_party->currentIndex() < 0 ? 0 : SelectedId(m_party);
     const QString partyText = m_party->currentIndex() < 0 ? QString() : m_party->currentText();
-    const double dr = voucherAmount(m_debit->text());
-    const double cr = voucherAmount(m_credit->text());
+    const double dr = m_form->debitAmount();
+    const double cr = m_form->creditAmount();
     std::optional<Problem> problem;
     guarded([&] {
         if (entrySide()) {
-            problem = m_ledger.addEntryLine(party, partyText, m_details->text(), dr, cr);
+            problem = m_ledger.addEntryLine(party, partyText, m_form->details->text(), dr, cr);
         } else {
-            const bool chosen = m_subAccount->currentIndex() >= 0;
-            problem = m_ledger.addAgainstLine(
-                m_subAccount->count() == 0, chosen ? int(SelectedId(m_subAccount)) : 0,
-                chosen ? m_subAccount->currentText().mid(7).trimmed() : QString(), party, partyText,
-                m_details->text(), dr, cr);
+            problem = m_ledger.addAgainstLine(m_form->subAccount->count() == 0,
+                                              m_form->chosenAccount(), m_form->chosenTitle(), party,
+                                              partyText, m_form->details->text(), dr, cr);
         }
     });
     if (problem) {
@@ -456,22 +379,18 @@ void PartyLedgerScreen::addLine()
         showProblem(this, *problem);
         return;
     }
-    refreshLines();
-    m_add->setEnabled(false);
+    m_form->showLines(m_ledger.voucher());
+    m_form->add->setEnabled(false);
 }
 
 void PartyLedgerScreen::removeLine()
 {
-    if (m_ledger.voucher().removeLine(m_lines->clickedLine()))
-        refreshLines();
+    m_form->removeClicked(m_ledger.voucher());
 }
 
 void PartyLedgerScreen::clearFields()
 {
-    m_details->clear();
-    m_debit->setText(QStringLiteral("0"));
-    m_credit->setText(QStringLiteral("0"));
-    m_add->setEnabled(true);
+    m_form->clearFields();
 }
 
 void PartyLedgerScreen::save()
@@ -485,7 +404,7 @@ void PartyLedgerScreen::save()
     }
     m_from->setDate(QDate::currentDate());
     m_to->setDate(QDate::currentDate());
-    m_save->setEnabled(false);
+    m_form->save->setEnabled(false);
     partyChosen();
     if (!reportRight())
         fillTransactions();
@@ -498,10 +417,7 @@ void PartyLedgerScreen::reset()
     m_ledger.voucher().reset();
     guarded([this] { m_number->setText(QString::number(m_ledger.voucher().nextNumber())); });
     clearFields();
-    m_lines->setLines({});
-    m_totalDebit->setText(QStringLiteral("0"));
-    m_totalCredit->setText(QStringLiteral("0"));
-    m_save->setEnabled(true);
+    m_form->clearLines();
 }
 
 void PartyLedgerScreen::showList()

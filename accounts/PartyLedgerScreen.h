@@ -16,7 +16,7 @@ class QTableView;
 namespace wdx {
 
 class PartyMastersPage;
-class VoucherLinesList;
+class VoucherForm;
 
 // "Expenses Ledger", "Supplier Accounts" and "Bank Ledger": the heads or banks (not for
 // suppliers), a voucher of entry and against lines, the transaction list and the criteria page
@@ -46,7 +46,6 @@ private:
     void fillSubAccounts();
     void partyChosen();
     void sideChanged();
-    void refreshLines();
     void fillTransactions();
     void fillCriteria();
     bool entrySide() const;
@@ -65,16 +64,7 @@ private:
     QLineEdit* m_search = nullptr;
     QComboBox* m_party;
     QLabel* m_balance;
-    QComboBox* m_head;
-    QComboBox* m_subAccount;
-    QLineEdit* m_details;
-    QLineEdit* m_debit;
-    QLineEdit* m_credit;
-    QPushButton* m_add;
-    QPushButton* m_save;
-    VoucherLinesList* m_lines;
-    QLabel* m_totalDebit;
-    QLabel* m_totalCredit;
+    VoucherForm* m_form;
     // Transactions page.
     QLineEdit* m_listSearch = nullptr;
     QComboBox* m_listParty;
