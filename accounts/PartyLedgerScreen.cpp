@@ -92,7 +92,6 @@ PartyLedgerScreen::PartyLedgerScreen(Database& db, Session& session, PartyKind k
     fillParties();
     fillSubAccounts();
     reset();
-    m_tabs->setCurrentIndex(m_masters ? 1 : 0);
 }
 
 QString PartyLedgerScreen::caption(const char* expense, const char* supplier,
