@@ -60,9 +60,12 @@ QString runningBalanceText(double balance)
 PartyLedger::PartyLedger(Database& db, const Session& session, PartyKind kind)
     : m_db(db), m_session(session), m_kind(kind), m_voucher(db, session, locOf(kind))
 {
-    if (kind == PartyKind::Supplier)
+    if (kind == PartyKind::Supplier) {
+        // A supplier entry's key is unique among the purchases too.
+        m_voucher.setKeyTable(QStringLiteral("PurchM"));
         m_voucher.setBeforePost(
             [this](Database& d, LedgerEntry& entry) { setSupplierSums(d, entry); });
+    }
 }
 
 int PartyLedger::loc() const

@@ -72,6 +72,10 @@ public:
 
     // Runs inside the save's transaction, after the checks and before the rows are written:
     // figures that must be read fresh (a supplier's balance) are set on the entry's rows here.
+    // Keys are unique among the ledger's rows and this document table's (the sale invoices
+    // unless told otherwise).
+    void setKeyTable(const QString& table) { m_keyTable = table; }
+
     using BeforePost = std::function<void(Database&, LedgerEntry&)>;
     void setBeforePost(BeforePost beforePost) { m_beforePost = std::move(beforePost); }
 
@@ -84,6 +88,7 @@ private:
     QString m_savedKey;
     QList<qint64> m_savedIds;
     BeforePost m_beforePost;
+    QString m_keyTable = QStringLiteral("InvM");
 };
 
 // Parses an amount typed in a debit or credit box ("", "." and junk read 0).
