@@ -4,6 +4,7 @@
 #include "ReportOutput.h"
 
 #include <QDateEdit>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 
@@ -31,6 +32,27 @@ QDateEdit* dateEdit(const QString& objectName, const QDate& date)
     e->setCalendarPopup(true);
     e->setMinimumWidth(120);
     return e;
+}
+
+QHBoxLayout* dateRange(QDateEdit* from, QDateEdit* to)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("From Date:")));
+    row->addWidget(from);
+    row->addSpacing(18);
+    row->addWidget(new QLabel(QStringLiteral("To Date:")));
+    row->addWidget(to);
+    return row;
+}
+
+QLabel* valueLabel(const QString& objectName, const QString& text)
+{
+    auto* l = new QLabel(text);
+    l->setObjectName(objectName);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setMinimumWidth(110);
+    l->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; color: #1f3a5f; }"));
+    return l;
 }
 
 void showPrintout(AccountsPrintout& printout, const Session& session, QWidget* parent)

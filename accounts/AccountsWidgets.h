@@ -4,6 +4,7 @@
 #include <QString>
 
 class QDateEdit;
+class QHBoxLayout;
 class QLabel;
 class QWidget;
 
@@ -19,6 +20,10 @@ namespace accountsui {
 QLabel* heading(const QString& text);
 // A date box showing "dd-MMM-yyyy" with a calendar.
 QDateEdit* dateEdit(const QString& objectName, const QDate& date);
+// "From Date:" and "To Date:" on one row (no stretch: the caller may add to the row).
+QHBoxLayout* dateRange(QDateEdit* from, QDateEdit* to);
+// A bold, right-aligned figure (a total, a balance, the next voucher number).
+QLabel* valueLabel(const QString& objectName, const QString& text);
 // Prepares the printout and opens its preview; throws like ShowReport.
 void showPrintout(AccountsPrintout& printout, const Session& session, QWidget* parent);
 

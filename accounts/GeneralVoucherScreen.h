@@ -14,7 +14,7 @@ class QTimer;
 
 namespace wdx {
 
-class VoucherLinesList;
+class VoucherForm;
 
 // "General Voucher": a voucher page where the accountant writes balanced lines to any accounts
 // and saves them as one entry, and a transactions page listing and printing the ledger's rows
@@ -36,7 +36,6 @@ public slots:
 
 private:
     void fillSubAccounts();
-    void refreshLines();
     void fillTransactions();
     void tick();
 
@@ -46,16 +45,7 @@ private:
     QLabel* m_time;
     QLabel* m_number;
     QLabel* m_key;
-    QComboBox* m_head;
-    QComboBox* m_subAccount;
-    QLineEdit* m_explanation;
-    QLineEdit* m_debit;
-    QLineEdit* m_credit;
-    QPushButton* m_add;
-    QPushButton* m_save;
-    VoucherLinesList* m_lines;
-    QLabel* m_totalDebit;
-    QLabel* m_totalCredit;
+    VoucherForm* m_form;
     QDateEdit* m_from;
     QDateEdit* m_to;
     QTableView* m_grid;

@@ -29,17 +29,6 @@ QPushButton* closeButton(Screen* screen, const QString& objectName)
     return b;
 }
 
-QHBoxLayout* range(QDateEdit* from, QDateEdit* to)
-{
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("From Date:")));
-    row->addWidget(from);
-    row->addSpacing(18);
-    row->addWidget(new QLabel(QStringLiteral("To Date:")));
-    row->addWidget(to);
-    return row;
-}
-
 } // namespace
 
 ManagementViewScreen::ManagementViewScreen(Database& db, Session& session, QWidget* parent)
@@ -106,7 +95,7 @@ QWidget* ManagementViewScreen::transactionsPage()
     auto* report = commandButton(QStringLiteral("Report"), QStringLiteral("transactionsReport"));
     connect(show, &QPushButton::clicked, this, &ManagementViewScreen::showTransactions);
     connect(report, &QPushButton::clicked, this, &ManagementViewScreen::transactionsReport);
-    auto* row = range(m_trFrom, m_trTo);
+    auto* row = accountsui::dateRange(m_trFrom, m_trTo);
     row->addStretch();
     auto* v = new QVBoxLayout(page);
     v->addLayout(row);
@@ -131,7 +120,7 @@ QWidget* ManagementViewScreen::patientsPage()
     m_patientCount->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; color: #1f3a5f; }"));
     auto* show = commandButton(QStringLiteral("Show List"), QStringLiteral("showPatients"));
     connect(show, &QPushButton::clicked, this, &ManagementViewScreen::showPatients);
-    auto* row = range(m_ptFrom, m_ptTo);
+    auto* row = accountsui::dateRange(m_ptFrom, m_ptTo);
     row->addSpacing(18);
     row->addWidget(new QLabel(QStringLiteral("Select Consultant:")));
     row->addWidget(m_consultant);

@@ -17,10 +17,9 @@ qint64 cents(double amount)
     return std::llround(roundHalfAway(amount, 2) * 100.0);
 }
 
-// Voucher keys are unique among ledger rows and sale invoices.
-QString freshKey(Database& db)
+QString freshKey(Database& db, const QString& documents)
 {
-    return NewRandomKey(db, 20, QStringLiteral("AccTransactions"), QStringLiteral("InvM"));
+    return NewRandomKey(db, 20, QStringLiteral("AccTransactions"), documents);
 }
 
 } // namespace
@@ -43,7 +42,7 @@ qint64 Voucher::nextNumber() const
 
 QString Voucher::proposedKey() const
 {
-    return freshKey(m_db);
+    return freshKey(m_db, m_keyTable);
 }
 
 std::optional<Problem> Voucher::addLine(VoucherLine line)
@@ -108,7 +107,7 @@ std::optional<Problem> Voucher::save()
 
     Transaction tx(m_db);
     LedgerEntry entry;
-    entry.RNDT = freshKey(m_db);
+    entry.RNDT = freshKey(m_db, m_keyTable);
     entry.LOC = m_loc;
     entry.TrDate = QDate::currentDate();
     entry.TrTime = QTime::currentTime();
@@ -123,6 +122,8 @@ std::optional<Problem> Voucher::save()
         row.CSum = l.CSum;
         entry.lines.append(row);
     }
+    if (m_beforePost)
+        m_beforePost(m_db, entry);
     const QList<qint64> ids = Ledger(m_db, m_session).post(entry);
     tx.commit();
     m_saved = true;

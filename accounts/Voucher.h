@@ -7,11 +7,13 @@
 #include <QString>
 #include <QTime>
 #include <QVariant>
+#include <functional>
 #include <optional>
 
 namespace wdx {
 
 class Database;
+struct LedgerEntry;
 struct Session;
 
 // One line of a voucher held on screen: one account, a debit or a credit. The per-line
@@ -68,6 +70,15 @@ public:
     // A new voucher: no lines, save allowed again.
     void reset();
 
+    // Runs inside the save's transaction, after the checks and before the rows are written:
+    // figures that must be read fresh (a supplier's balance) are set on the entry's rows here.
+    // Keys are unique among the ledger's rows and this document table's (the sale invoices
+    // unless told otherwise).
+    void setKeyTable(const QString& table) { m_keyTable = table; }
+
+    using BeforePost = std::function<void(Database&, LedgerEntry&)>;
+    void setBeforePost(BeforePost beforePost) { m_beforePost = std::move(beforePost); }
+
 private:
     Database& m_db;
     const Session& m_session;
@@ -76,6 +87,8 @@ private:
     bool m_saved = false;
     QString m_savedKey;
     QList<qint64> m_savedIds;
+    BeforePost m_beforePost;
+    QString m_keyTable = QStringLiteral("InvM");
 };
 
 // Parses an amount typed in a debit or credit box ("", "." and junk read 0).

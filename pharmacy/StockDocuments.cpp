@@ -111,18 +111,6 @@ Problem lessQtyProblem(qint64 available)
         QStringLiteral("Less Qty"), QStringLiteral("txtQty"));
 }
 
-qint64 refreshSupplierBalance(Database& db, int supplier)
-{
-    const double sum =
-        db.scalar(QStringLiteral("SELECT COALESCE(SUM(CR - DR), 0) FROM AccTransactions"
-                                 " WHERE AccTID = 104 AND PerID = ?"),
-                  {supplier})
-            .toDouble();
-    const qint64 balance = std::llround(sum);
-    db.exec(QStringLiteral("UPDATE Supplier SET Balance = ? WHERE SID = ?"), {balance, supplier});
-    return balance;
-}
-
 // ---- purchases and purchase returns ------------------------------------------------------
 
 PurchaseDesk::PurchaseDesk(Database& db, const Session& session, PurchaseKind kind)

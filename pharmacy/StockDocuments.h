@@ -2,6 +2,7 @@
 
 #include "Problem.h"
 #include "StockModel.h"
+#include "SupplierBalance.h"
 #include "WorkingLines.h"
 
 #include <QDate>
@@ -52,9 +53,6 @@ struct SaveResult {
 
 // The "Less Qty" message for a line that asks for more than its place holds.
 Problem lessQtyProblem(qint64 available);
-
-// The supplier's running balance: credits less debits of the supplier's payable rows, whole.
-qint64 refreshSupplierBalance(Database& db, int supplier);
 
 // Purchase and purchase-return cards without widgets: working lines, checks and the save.
 class PurchaseDesk {
