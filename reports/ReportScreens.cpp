@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -361,10 +362,11 @@ void PatientReportsScreen::morePatients()
         while (rows.next()) {
             QList<QStandardItem*> items;
             for (int c = 0; c < 8; ++c) {
-                QVariant v = rows.value(c);
-                if (v.metaType().id() == QMetaType::QDate)
-                    v = v.toDate().toString(QStringLiteral("dd-MMM-yyyy"));
-                auto* item = new QStandardItem(v.toString());
+                QString text = rows.value(c).toString();
+                if (c == 6) // the registration date, read back as a date on both engines
+                    text = QLocale::c().toString(QDate::fromString(text.left(10), Qt::ISODate),
+                                                 QStringLiteral("dd-MMM-yyyy"));
+                auto* item = new QStandardItem(text);
                 item->setEditable(false);
                 items.append(item);
             }
