@@ -171,41 +171,4 @@ SaveResult ConsumptionDesk::save(const ConsumptionNote& note)
     return r;
 }
 
-std::optional<ConsumedNote> viewConsumed(Database& db, qint64 number)
-{
-    QSqlQuery h =
-        db.exec(QStringLiteral("SELECT CSDate, IssID FROM ConsM WHERE CSNo = ?"), {number});
-    if (!h.next())
-        return std::nullopt;
-    ConsumedNote note;
-    note.number = number;
-    note.date = h.value(0).toDate();
-    note.point = h.value(1).toInt();
-    QSqlQuery q = db.exec(QStringLiteral("SELECT sno, Code, name, Batch, Qty, Units FROM ConsumeDet"
-                                         " WHERE CSNo = ? ORDER BY sno"),
-                          {number});
-    const QStringList keys{QStringLiteral("SNO"),  QStringLiteral("Code"),
-                           QStringLiteral("Name"), QStringLiteral("Batch"),
-                           QStringLiteral("Qty"),  QStringLiteral("Units")};
-    while (q.next()) {
-        QVariantMap row;
-        for (int i = 0; i < keys.size(); ++i)
-            row.insert(keys.at(i), q.value(i));
-        note.lines.append(row);
-    }
-    if (note.lines.isEmpty())
-        return std::nullopt;
-    return note;
-}
-
-qint64 lastConsumed(Database& db, int point)
-{
-    return point > 0
-               ? db.scalar(QStringLiteral("SELECT COALESCE(MAX(CSNo), 0) FROM ConsM"
-                                          " WHERE IssID = ?"),
-                           {point})
-                     .toLongLong()
-               : db.scalar(QStringLiteral("SELECT COALESCE(MAX(CSNo), 0) FROM ConsM")).toLongLong();
-}
-
 } // namespace wdx

@@ -64,15 +64,4 @@ private:
     WorkingLines m_working;
 };
 
-// A saved consumption note as "CONSUMED VIEW" shows it; none when it has no lines.
-struct ConsumedNote {
-    qint64 number = 0;
-    int point = 0;
-    QDate date;
-    QList<QVariantMap> lines; // SNO, Code, Name, Batch, Qty, Units in line order
-};
-std::optional<ConsumedNote> viewConsumed(Database& db, qint64 number);
-// The highest note number of one point (0: of every point); 0 when none.
-qint64 lastConsumed(Database& db, int point = 0);
-
 } // namespace wdx

@@ -1,8 +1,19 @@
 #include "Consumption.h"
+#include "ConsumptionScreen.h"
+#include "LinesGrid.h"
 #include "PharmacyFixture.h"
+#include "Prompt.h"
+#include "SavedDocumentScreen.h"
+#include "StockDocumentViews.h"
 #include "TestDatabase.h"
 
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSqlQuery>
+#include <QStatusBar>
+#include <QTableWidget>
 #include <QTest>
 
 using namespace wdx;
@@ -41,6 +52,8 @@ private slots:
     void twoWorkstationsConsumeTheLastUnits();
     void workingLinesPerUserAndWorkstation();
     void viewReadsSavedNotesOnly();
+    void screenReadsTheChosenPoint();
+    void viewScreenStepsThroughNotes();
 
 private:
     Database& db() { return m_tdb->db(); }
@@ -52,6 +65,17 @@ private:
         n.date = QDate(2026, 3, 20);
         n.lines = lines;
         return n;
+    }
+
+    // With WARDEX_SCREENSHOTS set, a picture of the screen is written there.
+    void snap(QWidget& screen, const QString& name)
+    {
+        const QString dir = qEnvironmentVariable("WARDEX_SCREENSHOTS");
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(dir);
+        screen.resize(1200, 700);
+        screen.grab().save(dir + "/" + name + "-" + engineName(m_tdb->engine()) + ".png");
     }
 
     std::unique_ptr<TestDatabase> m_tdb;
@@ -209,16 +233,79 @@ void TestConsumption::viewReadsSavedNotesOnly()
     const SaveResult r = desk.save(note(2, {{1, "RGT", "Reagent", "B1", 1, 2}}));
     QVERIFY(r.ok());
     QVERIFY(!desk.putLine({1, "RGT", "Reagent", "B1", 1, 0}, {}, 2, 3));
-    const auto v = viewConsumed(db(), r.number);
+    const auto v = viewSaved(db(), SavedKind::Consumption, r.number);
     QVERIFY(v);
-    QCOMPARE(v->point, 2);
+    QCOMPARE(v->party, 2);
+    QCOMPARE(v->partyName, QString("Laboratory"));
     QCOMPARE(v->date, QDate(2026, 3, 20));
     QCOMPARE(v->lines.size(), 1);
     QCOMPARE(v->lines.first().value("Units").toInt(), 2);
-    QVERIFY(!viewConsumed(db(), r.number + 100));
-    QCOMPARE(lastConsumed(db(), 2), r.number);
-    QCOMPARE(lastConsumed(db(), 1), 0);
+    QVERIFY(!viewSaved(db(), SavedKind::Consumption, r.number + 100));
+    // A header without lines is not shown.
+    const qint64 empty = db().insertReturning(
+        "insert into ConsM (CSDate, IssID) values ('2026-03-21', 2) returning CSNo");
+    QVERIFY(!viewSaved(db(), SavedKind::Consumption, empty));
+    QCOMPARE(lastSaved(db(), SavedKind::Consumption, 2), empty);
+    QCOMPARE(lastSaved(db(), SavedKind::Consumption, 1), 0);
     QCOMPARE(desk.working().count(), 1);
+}
+
+// The screen proposes the batch, lists the batches and checks the line at the point chosen in
+// the header, not at the counter; a line of loose units only is refused; the save lowers that
+// point.
+void TestConsumption::screenReadsTheChosenPoint()
+{
+    ScriptedPrompt prompt;
+    Prompt::install(&prompt);
+    ConsumptionScreen screen(db(), session());
+    auto field = [&](const char* name) { return screen.findChild<QLineEdit*>(name); };
+    QCOMPARE(field("txtCSNo")->text(), QString("2"));
+    screen.setPoint(2);
+    field("txtCode")->setText("RGT");
+    emit field("txtCode")->returnPressed();
+    QCOMPARE(field("txtName")->text(), QString("Reagent"));
+    QCOMPARE(field("txtBatch")->text(), QString("B1"));
+    const auto panels = screen.statusBar()->findChildren<QLabel*>();
+    QCOMPARE(panels.size(), 1);
+    QVERIFY2(panels.first()->text().startsWith("B1 : 2 (3)"), qPrintable(panels.first()->text()));
+    field("txtQty")->setText("0");
+    field("txtUnits")->setText("5");
+    emit field("txtUnits")->returnPressed();
+    QCOMPARE(prompt.shown.last().text, QString("Enter Quantity Please"));
+    QCOMPARE(screen.grid()->lines().size(), 0);
+    field("txtQty")->setText("1");
+    QVERIFY(screen.addLine());
+    QCOMPARE(screen.grid()->lines().size(), 1);
+    QCOMPARE(screen.findChild<QLabel*>("lblCount")->text(), QString("1"));
+    snap(screen, "stock-consumption");
+    prompt.answers = {true};
+    QVERIFY(screen.save());
+    QCOMPARE(m_fx->pointBatch("RGT", "B1", 2), QString("0/8"));
+    QCOMPARE(screen.findChild<QLabel*>("lblStatus")->text(), QString("S"));
+    QVERIFY(!screen.addLine());
+    // Restoring finds nothing once saved.
+    screen.restoreUnsaved();
+    QCOMPARE(prompt.shown.last().text, QString("Record does not exist"));
+    Prompt::install(nullptr);
+}
+
+// The consumed view opens on point 1's latest note and steps over the saved notes.
+void TestConsumption::viewScreenStepsThroughNotes()
+{
+    ConsumptionDesk desk(db(), session());
+    const SaveResult counter = desk.save(note(1, {{1, "RGT", "Reagent", "B1", 1, 0}}));
+    const SaveResult lab = desk.save(note(2, {{1, "RGT", "Reagent", "B1", 0, 4}}));
+    QVERIFY(counter.ok() && lab.ok());
+    SavedDocumentScreen view(db(), session(), SavedKind::Consumption);
+    QCOMPARE(view.windowTitle(), QString("Stock Consumed View"));
+    QCOMPARE(view.shown(), counter.number);
+    QVERIFY(view.showDocument(lab.number));
+    QCOMPARE(view.grid()->rowCount(), 1);
+    QCOMPARE(view.grid()->item(0, 5)->text(), QString("4"));
+    QCOMPARE(view.findChild<QLineEdit*>("txtPartyName")->text(), QString("Laboratory"));
+    QVERIFY(!view.findChild<QPushButton*>() ||
+            view.findChildren<QPushButton*>().first()->isHidden());
+    snap(view, "consumed-view");
 }
 
 WARDEX_TEST_MAIN(TestConsumption)
