@@ -11,6 +11,8 @@
 #include "SavedDocumentScreen.h"
 #include "ScreenRegistry.h"
 #include "StockCardScreen.h"
+#include "StockReportScreen.h"
+#include "TradeReportScreen.h"
 
 namespace wdx {
 
@@ -62,6 +64,14 @@ void registerPharmacyScreens(ScreenRegistry& registry)
         });
     registry.add(ScreenId::StockConsumption,
                  [](Database& db, Session& s) -> QWidget* { return new ConsumptionScreen(db, s); });
+    registry.add(ScreenId::StockPositions,
+                 [](Database& db, Session& s) -> QWidget* { return new StockReportScreen(db, s); });
+    registry.add(ScreenId::PurchaseReports, [](Database& db, Session& s) -> QWidget* {
+        return new TradeReportScreen(db, s, TradeReportScreen::Kind::Purchases);
+    });
+    registry.add(ScreenId::SaleReports, [](Database& db, Session& s) -> QWidget* {
+        return new TradeReportScreen(db, s, TradeReportScreen::Kind::Sales);
+    });
     registry.add(ScreenId::SaleInvoice, [](Database& db, Session& s) -> QWidget* {
         return new SaleScreen(db, s, SaleKind::Sale);
     });

@@ -1,17 +1,27 @@
 #include "PharmacyFixture.h"
+#include "Prompt.h"
 #include "ReportData.h"
 #include "ReportOutput.h"
 #include "SpreadsheetExport.h"
+#include "StockReportScreen.h"
 #include "StockReports.h"
 #include "TestDatabase.h"
+#include "TradeReportScreen.h"
 #include "TradeReports.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
+#include <QLabel>
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,6 +56,9 @@ private slots:
     void purchaseList();
     void printouts();
     void exportWritesCellsFromTheModel();
+    void saleReportScreen();
+    void stockReportRights_data();
+    void stockReportRights();
 
 private:
     Database& db() { return m_tdb->db(); }
@@ -438,6 +451,102 @@ void TestStockReports::exportWritesCellsFromTheModel()
     QVERIFY(!sheet.contains("<c r=\"C1\""));
     // An unwritable place is reported, not passed over.
     QVERIFY(WriteSpreadsheet(view, "/nonexistent/dir/x.xlsx").has_value());
+}
+
+// "&Show List" fills the list and its totals and enables the export; the export of an empty
+// list says so; a double-click enlarges the list and another puts it back.
+void TestStockReports::saleReportScreen()
+{
+    sell({2026, 3, 10}, "09:15:00", "AMX", 2, 0, 120, 12);
+    sell({2026, 3, 11}, "16:40:00", "AMX", 1, 0, 80, 8);
+    sell({2026, 3, 12}, "11:05:00", "AMX", 1, 0, 50, 5, true);
+    db().exec("update Invoice set name = 'Amoxil 250mg'");
+    db().exec("update InvoiceR set name = 'Amoxil 250mg'");
+    ScriptedPrompt prompt;
+    Prompt::install(&prompt);
+    TradeReportScreen screen(db(), session(), TradeReportScreen::Kind::Sales);
+    QString written;
+    SetExportHooks([](QWidget*, const QString& proposed) { return proposed; },
+                   [&](const QString& path) { written = path; });
+    screen.findChild<QPushButton*>("cmdExcel")->setEnabled(true);
+    screen.exportList();
+    QCOMPARE(prompt.shown.last().text, QString("Zero records to export"));
+    QVERIFY(written.isEmpty());
+    screen.findChild<QCheckBox*>()->setChecked(true); // "Date and Time"
+    screen.findChild<QDateEdit*>("dtFrom")->setDate({2026, 3, 1});
+    screen.findChild<QDateEdit*>("dtTo")->setDate({2026, 3, 31});
+    for (QRadioButton* r : screen.findChildren<QRadioButton*>())
+        if (r->text() == "All")
+            r->setChecked(true);
+    QVERIFY(screen.showList());
+    QCOMPARE(screen.grid()->model()->rowCount(), 3);
+    QCOMPARE(screen.findChild<QLabel*>("lblNet")->text(), QString("150.00"));
+    QCOMPARE(screen.findChild<QLabel*>("lblProfit")->text(), QString("15.00"));
+    QCOMPARE(screen.findChild<QLabel*>("lblUnits")->text(), QString("2"));
+    QVERIFY(screen.findChild<QPushButton*>("cmdExcel")->isEnabled());
+    const QString dir = qEnvironmentVariable("WARDEX_SCREENSHOTS");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        screen.resize(1200, 700);
+        screen.grab().save(dir + "/sale-report-" + engineName(m_tdb->engine()) + ".png");
+    }
+    QTemporaryDir tmp;
+    SetExportHooks(
+        [&](QWidget*, const QString&) {
+            return (dir.isEmpty() ? tmp.path() : dir) + "/sale-report-" +
+                   engineName(m_tdb->engine()) + ".xlsx";
+        },
+        [&](const QString& path) { written = path; });
+    screen.exportList();
+    QVERIFY(!written.isEmpty());
+    QVERIFY(QFileInfo(written).size() > 0);
+    screen.toggleEnlarged();
+    QVERIFY(screen.enlarged());
+    QVERIFY(screen.grid()->font().bold());
+    screen.toggleEnlarged();
+    QVERIFY(!screen.enlarged());
+    SetExportHooks({}, {});
+    Prompt::install(nullptr);
+}
+
+void TestStockReports::stockReportRights_data()
+{
+    QTest::addColumn<int>("section");
+    QTest::addColumn<int>("flag");
+    QTest::addColumn<QList<int>>("points"); // sections whose present stock is open
+    QTest::newRow("stock RRPt: main store") << 7 << int(Flag::RRPt) << QList<int>{0};
+    QTest::newRow("stock RK: the counter") << 7 << int(Flag::RK) << QList<int>{1};
+    QTest::newRow("laboratory RRPt: point 2") << 5 << int(Flag::RRPt) << QList<int>{2};
+    QTest::newRow("collection RRPt: point 3") << 6 << int(Flag::RRPt) << QList<int>{3};
+}
+
+// Each section of present stock follows its own right, checked again when the command runs.
+void TestStockReports::stockReportRights()
+{
+    QFETCH(int, section);
+    QFETCH(int, flag);
+    QFETCH(QList<int>, points);
+    ScriptedPrompt prompt;
+    Prompt::install(&prompt);
+    session().Rights.clear();
+    session().Rights.set(section, Flag(flag), true);
+    StockReportScreen screen(db(), session());
+    auto* point = screen.findChild<QTabWidget*>()->widget(0)->findChild<QComboBox*>();
+    for (int p = 0; p <= 3; ++p) {
+        point->setCurrentIndex(point->findData(p));
+        const bool open = points.contains(p);
+        QCOMPARE(screen.findChild<QPushButton*>("cmdPresent")->isEnabled(), open);
+        const auto printout = screen.presentReport();
+        QCOMPARE(printout.has_value(), open);
+        if (!open)
+            QCOMPARE(prompt.shown.last().text, QString("Permission not granted."));
+    }
+    QCOMPARE(screen.findChild<QPushButton*>("cmdStoreQty")->isEnabled(),
+             section == 7 && Flag(flag) == Flag::RRPt);
+    QCOMPARE(screen.findChild<QPushButton*>("cmdPointQty")->isEnabled(),
+             section == 7 && Flag(flag) == Flag::RK);
+    session().Rights.grantAll();
+    Prompt::install(nullptr);
 }
 
 WARDEX_TEST_MAIN(TestStockReports)
