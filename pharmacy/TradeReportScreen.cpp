@@ -277,6 +277,7 @@ bool TradeReportScreen::showList()
         const ListQuery q = sales ? tradereport::saleList(db(), saleFilter())
                                   : tradereport::purchaseList(db(), purchaseFilter());
         FillGrid(db(), q.sql, q.params, m_grid);
+        m_grid->resizeColumnsToContents();
         const tradereport::Totals t = sales ? tradereport::saleTotals(db(), saleFilter())
                                             : tradereport::purchaseTotals(db(), purchaseFilter());
         m_net->setText(formatAmount(t.net, 2));
