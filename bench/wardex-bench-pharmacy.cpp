@@ -11,6 +11,7 @@
 //   consumption-save  a 10-line consumption note at point 2 (header, lines, settle);
 //   present-stock  "Present Report" of the main store and of point 1 over the 10,000 items:
 //              the query and its laid-out pages (it reads stored quantities only);
+//   present-query  the same two queries' rows alone;
 //   posting-run  a posting run that finds nothing to restore;
 //   baseline   reading that item's stored quantity at the point once.
 // Prints the median of the runs, the ratio large / small ("flat") and the ratio to the bare
@@ -30,8 +31,8 @@
 #include "StockReports.h"
 #include "TradeReports.h"
 
-#include <QGuiApplication>
 #include <QDate>
+#include <QGuiApplication>
 #include <QSqlQuery>
 #include <cstdio>
 #include <map>
@@ -47,7 +48,7 @@ std::map<QString, double> measure(Database& db, int runs)
 {
     const qint64 patient = db.scalar(QStringLiteral("select min(PID) from Patients")).toLongLong();
     std::vector<double> recompute, baseline, purchaseSave, issueSave, saleSave, bare, posting,
-        consumptionSave, presentStock, saleReport;
+        consumptionSave, presentStock, presentQuery, saleReport;
     Session session = Session::administrator(QStringLiteral("BENCH"), &db);
     // Ten batches at the counter with a pack or more to sell.
     QList<SaleLine> saleLines;
@@ -180,6 +181,13 @@ std::map<QString, double> measure(Database& db, int runs)
                     throw DbError(QStringLiteral("no present stock"));
             }
         }));
+        presentQuery.push_back(timed([&] {
+            for (int point : {0, 1}) {
+                const ListQuery q = stockreport::presentStock({point, {}, -1, {}});
+                if (ReportData::fromSql(db, q.sql, q.params).rows.isEmpty())
+                    throw DbError(QStringLiteral("no present stock"));
+            }
+        }));
         saleReport.push_back(timed([&] {
             tradereport::SaleFilter f;
             f.dates = {true, QDate(2026, 3, 1), QDate(2026, 3, 31)};
@@ -205,6 +213,7 @@ std::map<QString, double> measure(Database& db, int runs)
             {QStringLiteral("posting-run"), median(posting)},
             {QStringLiteral("consumption-save"), median(consumptionSave)},
             {QStringLiteral("present-stock"), median(presentStock)},
+            {QStringLiteral("present-query"), median(presentQuery)},
             {QStringLiteral("sale-report"), median(saleReport)},
             {QStringLiteral("baseline"), median(baseline)}};
 }
@@ -265,11 +274,11 @@ int main(int argc, char** argv)
     std::printf("\n%s, median of %d runs (ms)\n%-10s %12lld %12lld %8s %10s\n", qPrintable(label),
                 runs, "workload", small, large, "flat", "/baseline");
     const double base = results[large][QStringLiteral("baseline")];
-    for (const QString& op :
-         {QStringLiteral("recompute"), QStringLiteral("purchase-save"),
-          QStringLiteral("issue-save"), QStringLiteral("sale-save"), QStringLiteral("bare"),
-          QStringLiteral("posting-run"), QStringLiteral("consumption-save"),
-          QStringLiteral("present-stock"), QStringLiteral("sale-report")}) {
+    for (const QString& op : {QStringLiteral("recompute"), QStringLiteral("purchase-save"),
+                              QStringLiteral("issue-save"), QStringLiteral("sale-save"),
+                              QStringLiteral("bare"), QStringLiteral("posting-run"),
+                              QStringLiteral("consumption-save"), QStringLiteral("present-stock"),
+                              QStringLiteral("present-query"), QStringLiteral("sale-report")}) {
         const double s = results[small][op];
         const double l = results[large][op];
         std::printf("%-14s %12.3f %12.3f %8.2f %10.1f\n", qPrintable(op), s, l, s > 0 ? l / s : 0.0,
