@@ -215,19 +215,20 @@ void TradeReportScreen::lookUpItem()
     });
 }
 
-tradereport::PurchaseFilter TradeReportScreen::purchaseFilter() const
+template <typename Filter, typename Party>
+void TradeReportScreen::fillCommon(Filter& f, tradereport::Range<qint64>& numbers, Party& party,
+                                   QString& partyName) const
 {
-    tradereport::PurchaseFilter f;
     f.dates = {m_byDate->isChecked(), m_from->date(), m_to->date()};
-    f.cards = {m_byNumber->isChecked(), m_numberFrom->text().toLongLong(),
+    numbers = {m_byNumber->isChecked(), m_numberFrom->text().toLongLong(),
                m_numberTo->text().toLongLong()};
     if (m_byMaker->isChecked() && m_maker->currentIndex() >= 0) {
         f.maker = int(SelectedId(m_maker));
         f.makerName = entryName(m_maker);
     }
     if (m_byParty->isChecked() && m_party->currentIndex() >= 0) {
-        f.supplier = int(SelectedId(m_party));
-        f.supplierName = entryName(m_party);
+        party = Party(SelectedId(m_party));
+        partyName = entryName(m_party);
     }
     if (m_byItem->isChecked()) {
         f.code = m_code->text().trimmed();
@@ -236,6 +237,12 @@ tradereport::PurchaseFilter TradeReportScreen::purchaseFilter() const
     f.kind = m_forward->isChecked() ? tradereport::Kind::Forward
              : m_back->isChecked()  ? tradereport::Kind::Return
                                     : tradereport::Kind::All;
+}
+
+tradereport::PurchaseFilter TradeReportScreen::purchaseFilter() const
+{
+    tradereport::PurchaseFilter f;
+    fillCommon(f, f.cards, f.supplier, f.supplierName);
     f.summarized = m_summarized && m_summarized->isChecked();
     return f;
 }
@@ -243,26 +250,9 @@ tradereport::PurchaseFilter TradeReportScreen::purchaseFilter() const
 tradereport::SaleFilter TradeReportScreen::saleFilter() const
 {
     tradereport::SaleFilter f;
-    f.dates = {m_byDate->isChecked(), m_from->date(), m_to->date()};
+    fillCommon(f, f.invoices, f.customer, f.customerName);
     if (m_byDate->isChecked() && m_after && m_after->time() != QTime(0, 0))
         f.afterTime = m_after->time();
-    f.invoices = {m_byNumber->isChecked(), m_numberFrom->text().toLongLong(),
-                  m_numberTo->text().toLongLong()};
-    if (m_byMaker->isChecked() && m_maker->currentIndex() >= 0) {
-        f.maker = int(SelectedId(m_maker));
-        f.makerName = entryName(m_maker);
-    }
-    if (m_byParty->isChecked() && m_party->currentIndex() >= 0) {
-        f.customer = SelectedId(m_party);
-        f.customerName = entryName(m_party);
-    }
-    if (m_byItem->isChecked()) {
-        f.code = m_code->text().trimmed();
-        f.itemName = m_itemName->text();
-    }
-    f.kind = m_forward->isChecked() ? tradereport::Kind::Forward
-             : m_back->isChecked()  ? tradereport::Kind::Return
-                                    : tradereport::Kind::All;
     return f;
 }
 

@@ -36,6 +36,10 @@ public:
     tradereport::SaleFilter saleFilter() const;
 
 private:
+    // The fields both screens have: dates, number range, maker, party, item and kind.
+    template <typename Filter, typename Party>
+    void fillCommon(Filter& f, tradereport::Range<qint64>& numbers, Party& party,
+                    QString& partyName) const;
     bool allowed() const;
     void lookUpItem();
 
