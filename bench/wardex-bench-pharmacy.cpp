@@ -8,22 +8,31 @@
 //   issue-save a 10-line issue note of those batches to a point;
 //   sale-save  a 10-line sale at point 1 saved whole (lock, checks, header, lines, settle,
 //              ledger pair), against `bare`: the same 13 rows inserted in one transaction;
+//   consumption-save  a 10-line consumption note at point 2 (header, lines, settle);
+//   present-stock  "Present Report" of the main store and of point 1 over the 10,000 items:
+//              the query and its laid-out pages (it reads stored quantities only);
+//   present-query  the same two queries' rows alone;
 //   posting-run  a posting run that finds nothing to restore;
 //   baseline   reading that item's stored quantity at the point once.
 // Prints the median of the runs, the ratio large / small ("flat") and the ratio to the bare
-// baseline at the large size (sale-save: to `bare` of the same size). WARDEX_BENCH_REUSE=1 reuses
+// baseline at the large size (sale-save: to `bare` of the same size), and the "Sale Report" list
+// of one month (query, rows, totals) at each size. WARDEX_BENCH_REUSE=1 reuses
 // the databases of an earlier run. Not a test: nothing is asserted.
 #include "BenchSupport.h"
+#include "Consumption.h"
 #include "PharmacyData.h"
 #include "PostingRun.h"
+#include "ReportData.h"
 #include "SaleDesk.h"
 #include "Schema.h"
 #include "Session.h"
 #include "StockDocuments.h"
 #include "StockModel.h"
+#include "StockReports.h"
+#include "TradeReports.h"
 
-#include <QCoreApplication>
 #include <QDate>
+#include <QGuiApplication>
 #include <QSqlQuery>
 #include <cstdio>
 #include <map>
@@ -38,7 +47,8 @@ const QString kItem = QStringLiteral("3");
 std::map<QString, double> measure(Database& db, int runs)
 {
     const qint64 patient = db.scalar(QStringLiteral("select min(PID) from Patients")).toLongLong();
-    std::vector<double> recompute, baseline, purchaseSave, issueSave, saleSave, bare, posting;
+    std::vector<double> recompute, baseline, purchaseSave, issueSave, saleSave, bare, posting,
+        consumptionSave, presentStock, presentQuery, saleReport;
     Session session = Session::administrator(QStringLiteral("BENCH"), &db);
     // Ten batches at the counter with a pack or more to sell.
     QList<SaleLine> saleLines;
@@ -59,6 +69,17 @@ std::map<QString, double> measure(Database& db, int runs)
             l.cost = 80;
             saleLines.append(l);
         }
+    }
+    // Ten batches at the laboratory with a pack or more to use.
+    ConsumptionNote consumed;
+    consumed.point = 2;
+    {
+        QSqlQuery q = db.exec(QStringLiteral("select Code, Batch from BatchExpIssued"
+                                             " where IssID = 2 and Qty >= 2 order by Code, Batch"
+                                             " limit 10"));
+        while (q.next())
+            consumed.lines.append({int(consumed.lines.size()) + 1, q.value(0).toString(), QString(),
+                                   q.value(1).toString(), 1, 0});
     }
     for (int r = 0; r < runs; ++r) {
         // The sale is rolled back, so every run sells the same line against the same data.
@@ -114,6 +135,11 @@ std::map<QString, double> measure(Database& db, int runs)
         if (!saved.ok())
             throw DbError(saved.problem ? saved.problem->text : QStringLiteral("issue"));
 
+        consumptionSave.push_back(
+            timed([&] { saved = ConsumptionDesk(db, session).save(consumed); }));
+        if (!saved.ok())
+            throw DbError(saved.problem ? saved.problem->text : QStringLiteral("consumption"));
+
         SaleBill bill;
         bill.patient = patient;
         bill.lines = saleLines;
@@ -145,6 +171,33 @@ std::map<QString, double> measure(Database& db, int runs)
             rows.commit();
         }));
     }
+    // Reports only read: no transaction to undo.
+    for (int r = 0; r < runs; ++r) {
+        presentStock.push_back(timed([&] {
+            for (int point : {0, 1}) {
+                const ReportPages pages =
+                    stockreport::presentStockPrintout({point, {}, -1, {}}).prepare(session);
+                if (pages.pages.isEmpty())
+                    throw DbError(QStringLiteral("no present stock"));
+            }
+        }));
+        presentQuery.push_back(timed([&] {
+            for (int point : {0, 1}) {
+                const ListQuery q = stockreport::presentStock({point, {}, -1, {}});
+                if (ReportData::fromSql(db, q.sql, q.params).rows.isEmpty())
+                    throw DbError(QStringLiteral("no present stock"));
+            }
+        }));
+        saleReport.push_back(timed([&] {
+            tradereport::SaleFilter f;
+            f.dates = {true, QDate(2026, 3, 1), QDate(2026, 3, 31)};
+            const ListQuery q = tradereport::saleList(db, f);
+            const ReportData rows = ReportData::fromSql(db, q.sql, q.params);
+            tradereport::saleTotals(db, f);
+            if (rows.rows.isEmpty())
+                throw DbError(QStringLiteral("no sales in the month"));
+        }));
+    }
     // The posting run has nothing to restore: the outer transaction of the runs above is gone.
     for (int r = 0; r < runs; ++r) {
         PostingReport found;
@@ -158,6 +211,10 @@ std::map<QString, double> measure(Database& db, int runs)
             {QStringLiteral("sale-save"), median(saleSave)},
             {QStringLiteral("bare"), median(bare)},
             {QStringLiteral("posting-run"), median(posting)},
+            {QStringLiteral("consumption-save"), median(consumptionSave)},
+            {QStringLiteral("present-stock"), median(presentStock)},
+            {QStringLiteral("present-query"), median(presentQuery)},
+            {QStringLiteral("sale-report"), median(saleReport)},
             {QStringLiteral("baseline"), median(baseline)}};
 }
 
@@ -165,7 +222,10 @@ std::map<QString, double> measure(Database& db, int runs)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The present-stock pages are laid out with fonts: a GUI application, without a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     const QStringList a = app.arguments();
     const QString engine = a.size() > 1 ? a[1] : QStringLiteral("sqlite");
     const qint64 small = a.size() > 2 ? a[2].toLongLong() : 1000;
@@ -216,7 +276,9 @@ int main(int argc, char** argv)
     const double base = results[large][QStringLiteral("baseline")];
     for (const QString& op : {QStringLiteral("recompute"), QStringLiteral("purchase-save"),
                               QStringLiteral("issue-save"), QStringLiteral("sale-save"),
-                              QStringLiteral("bare"), QStringLiteral("posting-run")}) {
+                              QStringLiteral("bare"), QStringLiteral("posting-run"),
+                              QStringLiteral("consumption-save"), QStringLiteral("present-stock"),
+                              QStringLiteral("present-query"), QStringLiteral("sale-report")}) {
         const double s = results[small][op];
         const double l = results[large][op];
         std::printf("%-14s %12.3f %12.3f %8.2f %10.1f\n", qPrintable(op), s, l, s > 0 ? l / s : 0.0,

@@ -53,13 +53,10 @@ IssueScreen::IssueScreen(Database& db, Session& session, IssueKind kind, QWidget
         return e;
     };
     auto* head = new QGridLayout;
-    m_point = new QComboBox(this);
-    m_point->setObjectName(QStringLiteral("cmbPoint"));
-    m_point->setMinimumWidth(260);
-    guarded([&] {
-        for (const auto& [id, name] : stocklookup::issuePoints(db))
-            m_point->addItem(QStringLiteral("%1      %2").arg(id).arg(name), id);
-    });
+    m_point = nullptr;
+    guarded([&] { m_point = pointList(this, db); });
+    if (!m_point)
+        m_point = new QComboBox(this);
     m_number = edit(QStringLiteral("txtIssNo"), 100);
     m_date = edit(QStringLiteral("txtDate"), 120);
     m_number->setReadOnly(true);
@@ -188,9 +185,7 @@ int IssueScreen::point() const
 
 void IssueScreen::setPoint(int point)
 {
-    const int i = m_point->findData(point);
-    if (i >= 0)
-        m_point->setCurrentIndex(i);
+    selectPoint(m_point, point);
 }
 
 void IssueScreen::markUnsaved(bool unsaved)
@@ -317,32 +312,28 @@ bool IssueScreen::addLine()
 
 void IssueScreen::showLines()
 {
-    guarded([&] {
-        m_grid->setLines(m_desk.working().lines());
-        m_count->setText(QString::number(m_grid->lines().size()));
-    });
+    guarded([&] { showWorkingLines(m_grid, m_count, m_desk.working()); });
 }
 
 void IssueScreen::editLine(int sno)
 {
-    const QVariantMap l = m_grid->line(sno);
-    if (l.isEmpty())
-        return;
-    m_editing = sno;
-    m_sno->setText(QString::number(sno));
-    m_code->setText(l.value(QStringLiteral("code")).toString());
-    m_name->setText(l.value(QStringLiteral("Name")).toString());
-    m_batch->setText(l.value(QStringLiteral("Batch")).toString());
-    m_qty->setText(l.value(QStringLiteral("Qty")).toString());
-    m_qty->setFocus();
+    if (reopenLine(m_grid, sno, m_sno,
+                   {
+                       {m_code, QStringLiteral("code")},
+                       {m_name, QStringLiteral("Name")},
+                       {m_batch, QStringLiteral("Batch")},
+                       {m_qty, QStringLiteral("Qty")},
+                   },
+                   m_qty))
+        m_editing = sno;
 }
 
 void IssueScreen::removeLine(int sno, const QString& question)
 {
-    if (!sno || !Prompt::current().ask(question, QString(), true))
-        return;
-    guarded([&] { m_desk.working().remove(sno); });
-    showLines();
+    bool removed = false;
+    guarded([&] { removed = removeWorkingLine(m_desk.working(), sno, question); });
+    if (removed)
+        showLines();
 }
 
 void IssueScreen::restoreUnsaved()

@@ -1,15 +1,18 @@
 #include "PharmacyScreens.h"
 
 #include "AdditinSectionScreen.h"
+#include "ConsumptionScreen.h"
 #include "GenericsScreen.h"
 #include "IssueScreen.h"
 #include "PointStockCardScreen.h"
 #include "PurchaseScreen.h"
-#include "SavedDocumentScreen.h"
 #include "SaleScreen.h"
 #include "SaleViewScreen.h"
+#include "SavedDocumentScreen.h"
 #include "ScreenRegistry.h"
 #include "StockCardScreen.h"
+#include "StockReportScreen.h"
+#include "TradeReportScreen.h"
 
 namespace wdx {
 
@@ -53,11 +56,22 @@ void registerPharmacyScreens(ScreenRegistry& registry)
         {ScreenId::PurchaseView, SavedKind::Purchase},
         {ScreenId::PurchaseReturnView, SavedKind::PurchaseReturn},
         {ScreenId::StockIssueView, SavedKind::Issue},
-        {ScreenId::IssueReturnView, SavedKind::IssueReturn}};
+        {ScreenId::IssueReturnView, SavedKind::IssueReturn},
+        {ScreenId::StockConsumptionView, SavedKind::Consumption}};
     for (const auto& [id, kind] : views)
         registry.add(id, [kind](Database& db, Session& s) -> QWidget* {
             return new SavedDocumentScreen(db, s, kind);
         });
+    registry.add(ScreenId::StockConsumption,
+                 [](Database& db, Session& s) -> QWidget* { return new ConsumptionScreen(db, s); });
+    registry.add(ScreenId::StockPositions,
+                 [](Database& db, Session& s) -> QWidget* { return new StockReportScreen(db, s); });
+    registry.add(ScreenId::PurchaseReports, [](Database& db, Session& s) -> QWidget* {
+        return new TradeReportScreen(db, s, TradeReportScreen::Kind::Purchases);
+    });
+    registry.add(ScreenId::SaleReports, [](Database& db, Session& s) -> QWidget* {
+        return new TradeReportScreen(db, s, TradeReportScreen::Kind::Sales);
+    });
     registry.add(ScreenId::SaleInvoice, [](Database& db, Session& s) -> QWidget* {
         return new SaleScreen(db, s, SaleKind::Sale);
     });

@@ -50,6 +50,12 @@ Look look(SavedKind kind)
                 "STOCK ISSUE VIEW",
                 "Issue No:",
                 {"S.No", "Code", "Item Name", "Batch", "Qty"}};
+    case SavedKind::Consumption:
+        return {"StockConsumptionView",
+                "Stock Consumed View",
+                "CONSUMED VIEW",
+                "Issue No:",
+                {"S.No", "Code", "Item Name", "Batch", "Qty", "Units"}};
     case SavedKind::IssueReturn:
         break;
     }
@@ -141,8 +147,11 @@ SavedDocumentScreen::SavedDocumentScreen(Database& db, Session& session, SavedKi
     bottom->addWidget(totalLabel);
     bottom->addWidget(m_total);
     bottom->addSpacing(24);
+    const bool consumed = kind == SavedKind::Consumption;
     m_print = new QPushButton(QStringLiteral("&Print"), this);
-    auto* close = new QPushButton(QStringLiteral("&Close"), this);
+    auto* close =
+        new QPushButton(consumed ? QStringLiteral("&Exit  (F8)") : QStringLiteral("&Close"), this);
+    m_print->setVisible(!consumed);
     bottom->addWidget(m_print);
     bottom->addWidget(close);
     root->addLayout(bottom);
@@ -169,7 +178,8 @@ SavedDocumentScreen::SavedDocumentScreen(Database& db, Session& session, SavedKi
     connect(closeKey, &QShortcut::activated, this, &Screen::closeScreen);
 
     guarded([&] {
-        const qint64 last = lastSaved(db, kind);
+        // The consumed view opens on the latest note of point 1.
+        const qint64 last = lastSaved(db, kind, consumed ? 1 : 0);
         m_number->setText(QString::number(last));
         if (last)
             showDocument(last);
@@ -178,6 +188,8 @@ SavedDocumentScreen::SavedDocumentScreen(Database& db, Session& session, SavedKi
 
 bool SavedDocumentScreen::canPrint() const
 {
+    if (m_kind == SavedKind::Consumption)
+        return false;
     const Flag flag = m_kind == SavedKind::Issue         ? Flag::RC
                       : m_kind == SavedKind::IssueReturn ? Flag::RJ
                                                          : Flag::RRPt;
@@ -252,6 +264,8 @@ void SavedDocumentScreen::print()
             break;
         case SavedKind::IssueReturn:
             p = issuePrintout(db(), IssueKind::Return, m_shown);
+            break;
+        case SavedKind::Consumption:
             break;
         }
         if (p)

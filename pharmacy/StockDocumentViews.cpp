@@ -26,6 +26,9 @@ Tables tables(SavedKind kind)
     case SavedKind::Issue:
         return {QStringLiteral("IssueM"), QStringLiteral("IssNo"), QStringLiteral("IssueDet"),
                 QStringLiteral("IssNo")};
+    case SavedKind::Consumption:
+        return {QStringLiteral("ConsM"), QStringLiteral("CSNo"), QStringLiteral("ConsumeDet"),
+                QStringLiteral("CSNo")};
     case SavedKind::IssueReturn:
         break;
     }
@@ -48,6 +51,8 @@ QStringList savedLineKeys(SavedKind kind)
     // Return lines carry no sale price: the return view lists none.
     if (kind == SavedKind::PurchaseReturn)
         return {"SNO", "Code", "Name", "Batch", "TP", "Qty", "Bon", "Stax", "Disc", "Net"};
+    if (kind == SavedKind::Consumption)
+        return {"SNO", "Code", "Name", "Batch", "Qty", "Units"};
     return {"SNO", "Code", "Name", "Batch", "Qty"};
 }
 
@@ -71,8 +76,9 @@ std::optional<SavedDocument> viewSaved(Database& db, SavedKind kind, qint64 numb
         d.date = q.value(3).toDate();
         d.refNo = q.value(4).toString();
     } else {
-        const QString date =
-            kind == SavedKind::Issue ? QStringLiteral("IssDate") : QStringLiteral("IRDate");
+        const QString date = kind == SavedKind::Issue         ? QStringLiteral("IssDate")
+                             : kind == SavedKind::Consumption ? QStringLiteral("CSDate")
+                                                              : QStringLiteral("IRDate");
         QSqlQuery q = db.exec(QStringLiteral("SELECT m.IssID, p.IssName, m.%1 FROM %2 m"
                                              " LEFT JOIN IssuePoints p ON p.IssID = m.IssID"
                                              " WHERE m.%3 = ?")
@@ -89,7 +95,8 @@ std::optional<SavedDocument> viewSaved(Database& db, SavedKind kind, qint64 numb
             ? QStringLiteral("sno, Code, name, Batch, Retail, CDisc, TP, Qty, Bon, Stax, Disc, Net")
         : kind == SavedKind::PurchaseReturn
             ? QStringLiteral("sno, Code, name, Batch, TP, Qty, Bon, Stax, Disc, Net")
-            : QStringLiteral("sno, Code, name, Batch, Qty");
+        : kind == SavedKind::Consumption ? QStringLiteral("sno, Code, name, Batch, Qty, Units")
+                                         : QStringLiteral("sno, Code, name, Batch, Qty");
     const QStringList keys = savedLineKeys(kind);
     QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY sno")
                               .arg(columns, t.lines, t.lineNumber),
@@ -109,12 +116,20 @@ std::optional<SavedDocument> viewSaved(Database& db, SavedKind kind, qint64 numb
             d.total += row.value(QStringLiteral("Net")).toDouble();
         d.lines.append(row);
     }
+    if (kind == SavedKind::Consumption && d.lines.isEmpty())
+        return std::nullopt;
     return d;
 }
 
-qint64 lastSaved(Database& db, SavedKind kind)
+qint64 lastSaved(Database& db, SavedKind kind, int point)
 {
     const Tables t = tables(kind);
+    if (point > 0 && !isCard(kind))
+        return db
+            .scalar(QStringLiteral("SELECT COALESCE(MAX(%1), 0) FROM %2 WHERE IssID = ?")
+                        .arg(t.number, t.header),
+                    {point})
+            .toLongLong();
     return db.scalar(QStringLiteral("SELECT COALESCE(MAX(%1), 0) FROM %2").arg(t.number, t.header))
         .toLongLong();
 }

@@ -10,8 +10,8 @@ namespace wdx {
 
 class Database;
 
-// The saved stock documents the four view screens show.
-enum class SavedKind { Purchase, PurchaseReturn, Issue, IssueReturn };
+// The saved stock documents the view screens show.
+enum class SavedKind { Purchase, PurchaseReturn, Issue, IssueReturn, Consumption };
 
 // A saved card or note as a view screen shows it: header values and lines in line order.
 // Viewing only reads: this workstation's unsaved card stays where it is, and a card saved
@@ -29,10 +29,11 @@ struct SavedDocument {
 
 // The line values a view lists, in column order.
 QStringList savedLineKeys(SavedKind kind);
-// The document with this number, none when it does not exist.
+// The document with this number, none when it does not exist (a consumption note also when it
+// has no lines).
 std::optional<SavedDocument> viewSaved(Database& db, SavedKind kind, qint64 number);
-// The highest number saved, 0 when none.
-qint64 lastSaved(Database& db, SavedKind kind);
+// The highest number saved (of one issue point when `point` is above 0), 0 when none.
+qint64 lastSaved(Database& db, SavedKind kind, int point = 0);
 // The saved number after (step 1) or before (step -1) `number`; 0 when there is none.
 qint64 neighbourSaved(Database& db, SavedKind kind, qint64 number, int step);
 

@@ -58,6 +58,31 @@ QList<QVariantMap> pointItems(Database& db, const QString& text, int point)
                  QStringLiteral("Qty"), QStringLiteral("Units")});
 }
 
+QList<QVariantMap> pointItemsInUnits(Database& db, const QString& text, int point)
+{
+    return rows(db.exec(QStringLiteral("SELECT Code, Name, Retail, Cost, Stax,"
+                                       " COALESCE(Qty, 0) * COALESCE(Pack, 1) + COALESCE(Units, 0),"
+                                       " Pack, Location FROM StockIssued"
+                                       " WHERE (Code = ? OR LOWER(Name) LIKE ?) AND ISSID = ?"
+                                       " ORDER BY Name"),
+                        {text.trimmed(), startOf(text), point}),
+                {QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Retail"),
+                 QStringLiteral("Cost"), QStringLiteral("Stax"), QStringLiteral("QtyUnits"),
+                 QStringLiteral("Pack"), QStringLiteral("Location")});
+}
+
+QList<QVariantMap> sameGenericAtPoint(Database& db, const QString& code, int point)
+{
+    return rows(db.exec(QStringLiteral("SELECT si.Code, si.Name, si.Retail, si.Cost, si.Stax,"
+                                       " COALESCE(si.Qty, 0) FROM StockIssued si"
+                                       " JOIN Stock s ON s.Code = si.Code"
+                                       " WHERE s.GID = (SELECT g.GID FROM Stock g WHERE g.Code = ?)"
+                                       " AND si.ISSID = ? ORDER BY si.Name"),
+                        {code, point}),
+                {QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Retail"),
+                 QStringLiteral("Cost"), QStringLiteral("Stax"), QStringLiteral("Qty")});
+}
+
 QList<QVariantMap> sameGeneric(Database& db, const QString& code)
 {
     return rows(db.exec(QStringLiteral("SELECT s.Code, s.Name, s.Retail, s.Cost, s.Stax,"

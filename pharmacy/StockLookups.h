@@ -18,6 +18,11 @@ namespace stocklookup {
 QList<QVariantMap> storeItems(Database& db, const QString& text);
 // Items a point holds: Code, Name, Retail, Qty (packs), Units, by name.
 QList<QVariantMap> pointItems(Database& db, const QString& text, int point);
+// Items a point holds with their stock in units: Code, Name, Retail, Cost, Stax, QtyUnits,
+// Pack, Location, by name.
+QList<QVariantMap> pointItemsInUnits(Database& db, const QString& text, int point);
+// The point's items of the same generic name as `code`: Code, Name, Retail, Cost, Stax, Qty.
+QList<QVariantMap> sameGenericAtPoint(Database& db, const QString& code, int point);
 // Items of the same generic name as `code`: Code, Name, Retail, Cost, Stax, Qty, by name.
 QList<QVariantMap> sameGeneric(Database& db, const QString& code);
 // Suppliers by code or the start of the name: SID, Name, Address, Balance.

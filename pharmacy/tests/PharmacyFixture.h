@@ -78,6 +78,12 @@ public:
         return settle(tx, {Movement::Consumption, 1, code, batch, point});
     }
 
+    // The date the next documents are written on.
+    void setDay(const QDate& day) { m_day = day; }
+    QDate day() const { return m_day; }
+    // The supplier of the next purchase cards and returns.
+    void setSupplier(int sid) { m_supplier = sid; }
+
     void setPack(const QString& code, int point, int pack)
     {
         m_db.exec(QStringLiteral("update StockIssued set Pack = ? where Code = ? and ISSID = ?"),
@@ -131,9 +137,9 @@ private:
         if (m == Movement::Purchase)
             StockModel(m_db).ensureBatch(code, batch, QStringLiteral("Dec-2028"));
         const qint64 crd = m_db.insertReturning(
-            QStringLiteral("insert into %1 (RNDT, Dat, SID) values (?, ?, 0) returning Crd")
+            QStringLiteral("insert into %1 (RNDT, Dat, SID) values (?, ?, ?) returning Crd")
                 .arg(header),
-            {QStringLiteral("K%1").arg(++m_key, 19, 10, QLatin1Char('0')), m_day});
+            {QStringLiteral("K%1").arg(++m_key, 19, 10, QLatin1Char('0')), m_day, m_supplier});
         m_db.exec(QStringLiteral("insert into %1 (Crd, sno, Code, Batch, Qty, Bon)"
                                  " values (?, 1, ?, ?, ?, ?)")
                       .arg(lines),
@@ -178,6 +184,7 @@ private:
     Database& m_db;
     QDate m_day{2026, 3, 14};
     int m_key = 0;
+    int m_supplier = 0;
     qint64 m_patient = 0;
 };
 

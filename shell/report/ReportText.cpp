@@ -12,6 +12,8 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace wdx::reporttext {
 
@@ -34,9 +36,30 @@ const QImage& referenceSurface()
     return img;
 }
 
-QFontMetricsF metrics(const ReportFont& f)
+// Long lists measure every cell: the metrics of a font are made once per thread and font, and
+// the font of the previous cell, nearly always the same, is found without a lookup.
+const QFontMetricsF& metrics(const ReportFont& f)
 {
-    return QFontMetricsF(qfont(f), const_cast<QImage*>(&referenceSurface()));
+    struct Made {
+        ReportFont font;
+        QFontMetricsF metrics;
+    };
+    thread_local std::vector<std::unique_ptr<Made>> made;
+    thread_local const Made* last = nullptr;
+    const auto same = [&f](const ReportFont& o) {
+        return o.size == f.size && o.bold == f.bold && o.italic == f.italic && o.family == f.family;
+    };
+    if (last && same(last->font))
+        return last->metrics;
+    for (const auto& m : made)
+        if (same(m->font)) {
+            last = m.get();
+            return m->metrics;
+        }
+    made.push_back(std::make_unique<Made>(
+        Made{f, QFontMetricsF(qfont(f), const_cast<QImage*>(&referenceSurface()))}));
+    last = made.back().get();
+    return last->metrics;
 }
 
 bool isNumberPattern(const QString& format)
