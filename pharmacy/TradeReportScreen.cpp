@@ -106,10 +106,18 @@ TradeReportScreen::TradeReportScreen(Database& db, Session& session, Kind kind, 
     guarded([&] {
         AppendList(db, QStringLiteral("SELECT ID, Name FROM Company ORDER BY Name"), {}, m_maker,
                    true, false);
-        AppendList(db,
-                   sales ? QStringLiteral("SELECT PID, PName FROM Patients ORDER BY PName")
-                         : QStringLiteral("SELECT SID, Name FROM Supplier ORDER BY Name"),
-                   {}, m_party, true, false);
+    });
+    // The customers are every patient: a hospital's million names are only read when the
+    // box is ticked, not each time the screen opens.
+    connect(m_byParty, &QCheckBox::toggled, this, [this, sales](bool on) {
+        if (!on || m_party->count() > 0)
+            return;
+        guarded([&] {
+            AppendList(db(),
+                       sales ? QStringLiteral("SELECT PID, PName FROM Patients ORDER BY PName")
+                             : QStringLiteral("SELECT SID, Name FROM Supplier ORDER BY Name"),
+                       {}, m_party, true, false);
+        });
     });
     form->addWidget(m_byMaker, 2, 0);
     form->addWidget(m_maker, 2, 1, 1, 4);

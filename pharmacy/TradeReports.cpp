@@ -11,6 +11,14 @@ namespace wdx::tradereport {
 
 namespace {
 
+// The lists show the day as dd-mm-yy, as the hospital's printed lists always have.
+QString listDate(Database& db)
+{
+    return db.engine() == Engine::SQLite ? QStringLiteral("strftime('%d-%m-%y', Dat)")
+                                         : QStringLiteral("to_char(Dat, 'DD-MM-YY')");
+}
+
+
 QString day(const QDate& d)
 {
     return d.toString(QStringLiteral("dd-MMM-yyyy"));
@@ -95,10 +103,10 @@ ListQuery purchaseList(Database& db, const PurchaseFilter& f)
                                " ORDER BY Name, Code")
                     .arg(d.round(QStringLiteral("SUM(Net)"), 2), w.sql),
                 w.params};
-    return {QStringLiteral("SELECT Dat AS Dated, Crd, Code, Name, Qty + Bon AS Purch, Disc,"
-                           " %1 AS NetAmt FROM StockPurchase WHERE 1 = 1%2"
+    return {QStringLiteral("SELECT %1 AS Dated, Crd, Code, Name, Qty + Bon AS Purch, Disc,"
+                           " %2 AS NetAmt FROM StockPurchase WHERE 1 = 1%3"
                            " ORDER BY Dat, Crd, categ, Code")
-                .arg(d.round(QStringLiteral("Net"), 2), w.sql),
+                .arg(listDate(db), d.round(QStringLiteral("Net"), 2), w.sql),
             w.params};
 }
 
@@ -149,10 +157,11 @@ ListQuery saleList(Database& db, const SaleFilter& f)
     const Where w = saleWhere(f);
     const Dialect& d = db.dialect();
     return {
-        QStringLiteral("SELECT Dat AS Dated, InvNo, SType, Code, Name, InvTime, Qty1 AS Sale,"
-                       " UNT1 AS Unt1, %1 AS profit, %2 AS NetAmt FROM StockSale"
-                       " WHERE 1 = 1%3 ORDER BY Dat, InvTime, InvNo, Typ, SNO")
-            .arg(d.round(QStringLiteral("Prof1"), 2), d.round(QStringLiteral("Net1"), 2), w.sql),
+        QStringLiteral("SELECT %1 AS Dated, InvNo, SType, Code, Name, InvTime, Qty1 AS Sale,"
+                       " UNT1 AS Unt1, %2 AS profit, %3 AS NetAmt FROM StockSale"
+                       " WHERE 1 = 1%4 ORDER BY Dat, InvTime, InvNo, Typ, SNO")
+            .arg(listDate(db), d.round(QStringLiteral("Prof1"), 2),
+                 d.round(QStringLiteral("Net1"), 2), w.sql),
         w.params};
 }
 
