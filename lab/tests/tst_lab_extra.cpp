@@ -1,0 +1,314 @@
+#include "LabExtra.h"
+#include "LabFixture.h"
+#include "ReportOutput.h"
+#include "TestCatalogue.h"
+#include "TestDatabase.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace wdx;
+using namespace wdx::test;
+
+// "Laboratory Extra": the five reports of the loaded registration and the test images of its
+// patient, stored whole and numbered per registration.
+class TestLabExtra : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        m_tdb = std::make_unique<TestDatabase>();
+        m_fx = std::make_unique<LabFixture>(db());
+        m_first = prOf(m_fx->registration(db(), QStringLiteral("Zainab Bibi")));
+        m_pid = db().scalar(QStringLiteral("select PID from PHistory where PRNO = ?"), {m_first})
+                    .toLongLong();
+        // The same patient's second visit.
+        m_second = RegistrationDesk::prNumber(QDate::currentDate(), 90);
+        db().exec(QStringLiteral("insert into PHistory (Mont, MSNO, PRNO, RgDate, PID, EID, "
+                                 "DepID, Age) values (?, 90, ?, ?, ?, ?, 1, '34')"),
+                  {RegistrationDesk::monthText(QDate::currentDate()), m_second,
+                   QDate::currentDate(), m_pid, m_fx->consultant});
+    }
+    void cleanup()
+    {
+        m_fx.reset();
+        m_tdb.reset();
+    }
+    void loadShowsTheRegistration();
+    void failedLoadForgetsTheRegistration();
+    void reportsSaveToTheLoadedRegistration();
+    void reportRights();
+    void imagesComeBackByteForByte_data();
+    void imagesComeBackByteForByte();
+    void imageSerialsPerRegistration();
+    void twoDesksAddingAtOnce();
+    void shownSize_data();
+    void shownSize();
+    void imagePrintout();
+
+private:
+    Database& db() { return m_tdb->db(); }
+    QString prOf(qint64 sno)
+    {
+        return db()
+            .scalar(QStringLiteral("select PRNO from PHistory where SNO = ?"), {sno})
+            .toString();
+    }
+    static QByteArray randomBytes(int length, quint32 seed)
+    {
+        QRandomGenerator g(seed);
+        QByteArray b(length, Qt::Uninitialized);
+        for (char& c : b)
+            c = char(g.bounded(256));
+        return b;
+    }
+
+    std::unique_ptr<TestDatabase> m_tdb;
+    std::unique_ptr<LabFixture> m_fx;
+    QString m_first, m_second;
+    qint64 m_pid = 0;
+};
+
+void TestLabExtra::loadShowsTheRegistration()
+{
+    db().exec(QStringLiteral("update PHistory set Xray = 'Chest clear' where PRNO = ?"), {m_first});
+    LabExtraDesk desk(db(), m_tdb->session());
+    QVERIFY(desk.load(m_first));
+    QCOMPARE(desk.prNo(), m_first);
+    QCOMPARE(desk.patientId(), m_pid);
+    QCOMPARE(desk.description(),
+             QStringLiteral("Name: Zainab Bibi,  Age: 34, Dep: Medicine, "
+                            "Date: ") +
+                 QLocale::c().toString(QDate::currentDate(), QStringLiteral("dd-MMM-yyyy")));
+    // A report never written shows ".".
+    QCOMPARE(desk.reports(), (DiagnosticReports{".", "Chest clear", ".", ".", "."}));
+
+    // A registration whose department row is gone still loads.
+    db().exec(QStringLiteral("update PHistory set DepID = 77 where PRNO = ?"), {m_second});
+    QVERIFY(desk.load(m_second));
+    QCOMPARE(desk.prNo(), m_second);
+    QVERIFY(desk.description().contains(QStringLiteral("Dep: ,")));
+}
+
+void TestLabExtra::failedLoadForgetsTheRegistration()
+{
+    LabExtraDesk desk(db(), m_tdb->session());
+    QVERIFY(desk.load(m_first));
+    QVERIFY(!desk.load(QStringLiteral("209901-99999")));
+    QVERIFY(!desk.isLoaded());
+    QCOMPARE(desk.description(), QStringLiteral(" "));
+    QCOMPARE(desk.reports(), DiagnosticReports{});
+    // "Save" then writes nothing, to neither registration.
+    const auto p =
+        desk.save(QStringLiteral("209901-99999"), {QStringLiteral("scan"), {}, {}, {}, {}});
+    QVERIFY(p);
+    QCOMPARE(p->text, QStringLiteral("Record with PRNO: 209901-99999 does not exist."));
+    QCOMPARE(p->title, QStringLiteral("Search"));
+    QCOMPARE(db().scalar(QStringLiteral("select count(*) from PHistory where Ultrasound is not "
+                                        "null"))
+                 .toInt(),
+             0);
+    QVERIFY(!desk.addImage(QByteArray("jpeg"), {}));
+    QCOMPARE(db().scalar(QStringLiteral("select count(*) from TestImages")).toInt(), 0);
+    // An empty "PR No:" saves nothing and says nothing.
+    QVERIFY(!desk.save({}, {}));
+}
+
+// Empty reports are stored as "."; the texts go to the loaded registration even when another PR
+// number has been typed meanwhile.
+void TestLabExtra::reportsSaveToTheLoadedRegistration()
+{
+    LabExtraDesk desk(db(), m_tdb->session());
+    QVERIFY(desk.load(m_first));
+    const auto p = desk.save(QStringLiteral("2026"), {QStringLiteral(" Liver normal's size \r\n"),
+                                                      {},
+                                                      QStringLiteral("Sinus rhythm"),
+                                                      {},
+                                                      QStringLiteral("   ")});
+    QVERIFY(p);
+    QCOMPARE(p->text, QStringLiteral("Record Saved."));
+    QCOMPARE(p->title, QStringLiteral("Save"));
+    QSqlQuery q = db().exec(QStringLiteral("select Ultrasound, Xray, ECG, CTScan, MRI from "
+                                           "PHistory where PRNO = ?"),
+                            {m_first});
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("Liver normal's size"));
+    QCOMPARE(q.value(1).toString(), QStringLiteral("."));
+    QCOMPARE(q.value(2).toString(), QStringLiteral("Sinus rhythm"));
+    QCOMPARE(q.value(3).toString(), QStringLiteral("."));
+    QCOMPARE(q.value(4).toString(), QStringLiteral("."));
+    QVERIFY(
+        db().scalar(QStringLiteral("select Ultrasound from PHistory where PRNO = ?"), {m_second})
+            .isNull());
+}
+
+void TestLabExtra::reportRights()
+{
+    Session& s = m_tdb->session();
+    s.Rights.clear();
+    s.Rights.set(LabRights, Flag::RJ, true);
+    s.Rights.set(LabRights, Flag::RM, true);
+    LabExtraDesk desk(db(), s);
+    QCOMPARE(desk.canEdit(Diagnostic::Ultrasound), false);
+    QCOMPARE(desk.canEdit(Diagnostic::Xray), true);
+    QCOMPARE(desk.canEdit(Diagnostic::ECG), true);
+    QCOMPARE(desk.canEdit(Diagnostic::CTScan), false);
+    QCOMPARE(desk.canEdit(Diagnostic::MRI), false);
+    QVERIFY(desk.load(m_first));
+    const auto p = desk.save(m_first, {QStringLiteral("x"), {}, {}, {}, {}});
+    QVERIFY(p);
+    QCOMPARE(p->text, QStringLiteral("Permission not granted."));
+    QCOMPARE(desk.addImage(QByteArray("x"), {})->text, QStringLiteral("Permission not granted."));
+    QCOMPARE(db().scalar(QStringLiteral("select count(*) from TestImages")).toInt(), 0);
+}
+
+void TestLabExtra::imagesComeBackByteForByte_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::newRow("two and a half blocks") << 25000;
+    QTest::newRow("exactly two blocks") << 20000;
+    QTest::newRow("one short of a block") << 9999;
+    QTest::newRow("one byte") << 1;
+}
+
+void TestLabExtra::imagesComeBackByteForByte()
+{
+    QFETCH(int, length);
+    const QByteArray bytes = randomBytes(length, quint32(length));
+    LabExtraDesk desk(db(), m_tdb->session());
+    QVERIFY(desk.load(m_first));
+    qint64 sno = 0;
+    QVERIFY(!desk.addImage(bytes, {}, &sno));
+    QCOMPARE(sno, 1);
+    QCOMPARE(desk.image(1, m_first), bytes);
+    QSqlQuery q = db().exec(
+        QStringLiteral("select FileLength, Description, PID from TestImages where PRNO = ?"),
+        {m_first});
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toLongLong(), qint64(length));
+    QCOMPARE(q.value(1).toString(), QStringLiteral("Test Sheet Iamge"));
+    QCOMPARE(q.value(2).toLongLong(), m_pid);
+}
+
+// Serials count per registration; deleting one registration's image keeps the others.
+void TestLabExtra::imageSerialsPerRegistration()
+{
+    LabExtraDesk desk(db(), m_tdb->session());
+    QVERIFY(desk.load(m_first));
+    qint64 sno = 0;
+    QVERIFY(!desk.addImage("first-1", QStringLiteral("Blood film"), &sno));
+    QCOMPARE(sno, 1);
+    QVERIFY(!desk.addImage("first-2", {}, &sno));
+    QCOMPARE(sno, 2);
+    QCOMPARE(desk.nextImageSerial(), 3);
+    QVERIFY(desk.load(m_second));
+    QVERIFY(!desk.addImage("second-1", {}, &sno));
+    QCOMPARE(sno, 1);
+
+    QCOMPARE(desk.images(false).size(), 1);
+    const QList<TestImageRow> all = desk.images(true);
+    QCOMPARE(all.size(), 3);
+    QCOMPARE(all.first().Description, QStringLiteral("Blood film"));
+
+    QVERIFY(!desk.deleteImage(1, m_first));
+    QCOMPARE(desk.image(1, m_first), QByteArray());
+    QCOMPARE(desk.image(2, m_first), QByteArray("first-2"));
+    QCOMPARE(desk.image(1, m_second), QByteArray("second-1"));
+    // An empty file adds nothing.
+    QVERIFY(!desk.addImage({}, {}, &sno));
+    QCOMPARE(db().scalar(QStringLiteral("select count(*) from TestImages")).toInt(), 2);
+}
+
+void TestLabExtra::twoDesksAddingAtOnce()
+{
+    Session base = m_tdb->session();
+    const QString pr = m_first;
+    QList<QByteArray> bytes{randomBytes(30000, 1), randomBytes(12345, 2)};
+    QList<qint64> serials{0, 0};
+    const QStringList errors = m_tdb->runTogether(2, [&](int i, Database& conn) {
+        Session s = base;
+        s.MainConnection = &conn;
+        LabExtraDesk desk(conn, s);
+        if (!desk.load(pr))
+            throw DbError(QStringLiteral("not loaded"));
+        if (const auto p = desk.addImage(bytes[i], {}, &serials[i]))
+            throw DbError(p->text);
+    });
+    QCOMPARE(errors, (QStringList{QString(), QString()}));
+    QList<qint64> sorted = serials;
+    std::sort(sorted.begin(), sorted.end());
+    QCOMPARE(sorted, (QList<qint64>{1, 2}));
+    LabExtraDesk desk(db(), m_tdb->session());
+    QVERIFY(desk.load(pr));
+    QCOMPARE(desk.image(int(serials[0]), pr), bytes[0]);
+    QCOMPARE(desk.image(int(serials[1]), pr), bytes[1]);
+}
+
+void TestLabExtra::shownSize_data()
+{
+    QTest::addColumn<QSize>("image");
+    QTest::addColumn<QSize>("shown");
+    QTest::newRow("wide") << QSize(2000, 1000) << QSize(4300, 2150);
+    QTest::newRow("tall") << QSize(600, 1200) << QSize(2850, 5700);
+    QTest::newRow("square") << QSize(50, 50) << QSize(4300, 4300);
+}
+
+void TestLabExtra::shownSize()
+{
+    QFETCH(QSize, image);
+    QFETCH(QSize, shown);
+    QCOMPARE(LabExtraDesk::shownSize(image), shown);
+}
+
+// rptTestImage prints the stored picture under its PR number, from memory. With
+// WARDEX_PDF_DIR set it is also written there as a PDF; WARDEX_TEST_PHOTO names a JPEG to use
+// instead of the drawn one.
+void TestLabExtra::imagePrintout()
+{
+    QByteArray jpeg;
+    const QString photo = qEnvironmentVariable("WARDEX_TEST_PHOTO");
+    if (!photo.isEmpty()) {
+        QFile f(photo);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        jpeg = f.readAll();
+    } else {
+        QImage sheet(640, 480, QImage::Format_RGB32);
+        sheet.fill(QColor(250, 248, 240));
+        QPainter p(&sheet);
+        p.setPen(QPen(QColor(40, 60, 120), 3));
+        for (int y = 60; y < 460; y += 40)
+            p.drawLine(40, y, 600, y);
+        p.end();
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(sheet.save(&buffer, "JPG", 90));
+    }
+    LabExtraDesk desk(db(), m_tdb->session());
+    QVERIFY(desk.load(m_first));
+    QVERIFY(!desk.addImage(jpeg, QStringLiteral("CBC sheet")));
+    QCOMPARE(desk.image(1, m_first), jpeg);
+    QVERIFY(!desk.imagePrintout(2, m_first));
+    std::optional<ReceptionPrintout> p = desk.imagePrintout(1, m_first);
+    QVERIFY(p);
+    QCOMPARE(p->report.caption(QStringLiteral("Label1")), m_first);
+    QCOMPARE(p->report.image(QStringLiteral("Image1")).size(), QImage::fromData(jpeg).size());
+    const ReportPages pages = PrepareReport(p->report, p->sql, p->params, p->withHeading,
+                                            p->withHeading, m_tdb->session());
+    QCOMPARE(pages.count(), 1);
+    QVERIFY(pages.pages.first().texts().contains(m_first));
+    const QString dir = qEnvironmentVariable("WARDEX_PDF_DIR");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        SaveReportPdf(pages, dir + QStringLiteral("/test-image-") + engineName(m_tdb->engine()) +
+                                 QStringLiteral(".pdf"));
+    }
+}
+
+WARDEX_TEST_MAIN(TestLabExtra)
+#include "tst_lab_extra.moc"
