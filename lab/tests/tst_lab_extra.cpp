@@ -1,16 +1,30 @@
+#include "ConsultantScreen.h"
 #include "LabExtra.h"
+#include "LabExtraScreen.h"
 #include "LabFixture.h"
+#include "LabScreens.h"
+#include "LabSearchFrame.h"
+#include "Prompt.h"
 #include "ReportOutput.h"
+#include "ScreenRegistry.h"
 #include "TestCatalogue.h"
 #include "TestDatabase.h"
+#include "TestReportScreen.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QSqlQuery>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace wdx;
@@ -51,6 +65,8 @@ private slots:
     void shownSize_data();
     void shownSize();
     void imagePrintout();
+    void screenAddsShowsAndDeletesImages();
+    void consultantOpensLabRecordsLocked();
 
 private:
     Database& db() { return m_tdb->db(); }
@@ -308,6 +324,131 @@ void TestLabExtra::imagePrintout()
         SaveReportPdf(pages, dir + QStringLiteral("/test-image-") + engineName(m_tdb->engine()) +
                                  QStringLiteral(".pdf"));
     }
+}
+
+// The screen loads at twelve characters, adds a file's image, shows it scaled and deletes it
+// after the question.
+void TestLabExtra::screenAddsShowsAndDeletesImages()
+{
+    ScriptedPrompt prompt;
+    Prompt::install(&prompt);
+    LabExtraScreen screen(db(), m_tdb->session());
+    screen.prNoBox()->setText(m_first.left(11));
+    QVERIFY(!screen.desk().isLoaded());
+    screen.prNoBox()->setText(m_first);
+    QVERIFY(screen.desk().isLoaded());
+    QVERIFY(screen.findChild<QLabel*>(QStringLiteral("Description"))
+                ->text()
+                .contains(QStringLiteral("Zainab Bibi")));
+
+    QTemporaryDir dir;
+    QImage sheet(300, 600, QImage::Format_RGB32);
+    sheet.fill(Qt::darkCyan);
+    const QString path = dir.filePath(QStringLiteral("sheet.jpg"));
+    QVERIFY(sheet.save(path, "JPG"));
+    screen.addImageFile(path);
+    auto* images = screen.findChild<QTableWidget*>(QStringLiteral("Images"));
+    QCOMPARE(images->rowCount(), 1);
+    const QPixmap shown = screen.findChild<QLabel*>(QStringLiteral("Picture"))->pixmap();
+    QVERIFY(!shown.isNull());
+    QVERIFY(shown.height() > shown.width()); // higher than wide: kept upright
+    QCOMPARE(screen.findChild<QLineEdit*>(QStringLiteral("ImageSNO"))->text(), QStringLiteral("2"));
+
+    images->selectRow(0);
+    prompt.answers = {false};
+    screen.deleteImage();
+    QCOMPARE(prompt.asked, QStringList{QStringLiteral("Do you want to delete the selected test?")});
+    QCOMPARE(images->rowCount(), 1);
+    prompt.answers = {true};
+    screen.deleteImage();
+    QCOMPARE(images->rowCount(), 0);
+    Prompt::install(nullptr);
+}
+
+// "Laboratory Tests" shows only the chosen patient's invoice and cannot move to another; the
+// diagnostics open read-only on the chosen tab. With WARDEX_SCREENSHOT_DIR set the consultant's
+// page is saved there as a picture.
+void TestLabExtra::consultantOpensLabRecordsLocked()
+{
+    ScriptedPrompt prompt;
+    Prompt::install(&prompt);
+    const QString other =
+        prOf(m_fx->registration(db(), QStringLiteral("Other Patient"), QDate::currentDate(), 50));
+    db().exec(QStringLiteral("insert into Lab (InvNo, PRNO, Specimen, Dat, DelDat, EID) values "
+                             "(1, ?, 'Blood', ?, ?, ?), (2, ?, 'Urine', ?, ?, ?)"),
+              {m_first, QDate::currentDate(), QDate::currentDate(), m_fx->consultant, other,
+               QDate::currentDate(), QDate::currentDate(), m_fx->consultant});
+    db().exec(QStringLiteral("update PHistory set History = 'Fever for three days', Medicine = ? "
+                             "where PRNO = ?"),
+              {QStringLiteral("Tab. Panadol 500mg       ( 1+1+1 )\r\nSyp. Amoxil       ( BD )"),
+               m_first});
+    db().exec(QStringLiteral("update PHistory set Ultrasound = 'Liver normal' where PRNO = ?"),
+              {m_first});
+    db().exec(QStringLiteral("insert into PrescTiming (SNO, Code, Timings) values "
+                             "(1, 'TDS', '1+1+1 after meals'), (2, 'BD', 'Twice a day')"));
+    db().exec(QStringLiteral("insert into Advices (SNO, Code, Advice) values "
+                             "(1, 'RST', 'Rest for three days')"));
+    ScreenRegistry registry;
+    registerLabScreens(registry);
+    std::unique_ptr<QWidget> page(registry.create(ScreenId::Consultant, db(), m_tdb->session()));
+    auto* consultant = qobject_cast<ConsultantScreen*>(page.get());
+    QVERIFY(consultant);
+    page->resize(1280, 760);
+    page->show();
+    QTableWidget* list = consultant->patientList();
+    int row = -1;
+    for (int r = 0; r < list->rowCount(); ++r) {
+        if (list->item(r, 6)->text() == m_first)
+            row = r;
+    }
+    QVERIFY(row >= 0);
+    auto* labTests = page->findChild<QPushButton*>(QStringLiteral("LabTests"));
+    QVERIFY(!labTests->isEnabled());
+    list->setCurrentCell(row, 1);
+    QCOMPARE(consultant->desk().prNo(), m_first);
+    QVERIFY(labTests->isEnabled());
+    QCOMPARE(page->findChild<QPlainTextEdit*>(QStringLiteral("History"))->toPlainText(),
+             QStringLiteral("Fever for three days"));
+    const QString shots = qEnvironmentVariable("WARDEX_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        QDir().mkpath(shots);
+        page->findChild<QTabWidget*>(QStringLiteral("Tabs"))->setCurrentIndex(2);
+        QApplication::processEvents();
+        page->grab().save(shots + QStringLiteral("/consultant-page-") +
+                          engineName(m_tdb->engine()) + QStringLiteral(".png"));
+        page->findChild<QTabWidget*>(QStringLiteral("Tabs"))->setCurrentIndex(0);
+    }
+
+    labTests->click();
+    auto* report = page->findChild<TestReportScreen*>();
+    QVERIFY(report);
+    QCOMPARE(report->desk().PRNO(), m_first);
+    QCOMPARE(report->desk().invoice(), qint64(1));
+    for (const char* name : {"Previous", "Next", "Search"})
+        QVERIFY2(!report->findChild<QPushButton*>(QLatin1String(name))->isEnabled(), name);
+    auto* reportPr = report->findChild<QLineEdit*>(QStringLiteral("PRNO"));
+    QVERIFY(reportPr->isReadOnly());
+    QVERIFY(report->findChild<QLineEdit*>(QStringLiteral("LabNo"))->isReadOnly());
+    // Enter in the locked boxes reaches no other invoice.
+    reportPr->setText(other);
+    emit reportPr->returnPressed();
+    QCOMPARE(report->desk().invoice(), qint64(1));
+
+    page->findChild<QPushButton*>(QStringLiteral("Diagnostic0"))->click();
+    auto* extra = page->findChild<LabExtraScreen*>();
+    QVERIFY(extra);
+    QVERIFY(extra->isModal());
+    QCOMPARE(extra->tabs()->currentIndex(), 0);
+    QCOMPARE(extra->desk().prNo(), m_first);
+    QVERIFY(extra->prNoBox()->isReadOnly());
+    for (const char* name : {"Save", "Clear", "AddImage", "DeleteImage", "Search"})
+        QVERIFY2(!extra->findChild<QPushButton*>(QLatin1String(name))->isEnabled(), name);
+    auto* ultrasound = extra->findChild<QPlainTextEdit*>(QStringLiteral("Report0"));
+    QCOMPARE(ultrasound->toPlainText(), QStringLiteral("Liver normal"));
+    QVERIFY(ultrasound->isReadOnly());
+    extra->save();
+    QVERIFY(prompt.shown.isEmpty());
+    Prompt::install(nullptr);
 }
 
 WARDEX_TEST_MAIN(TestLabExtra)
