@@ -54,6 +54,13 @@ QTableWidget* table(const QString& name, const QStringList& headings)
     return g;
 }
 
+// The texts keep CR LF between their lines, as the slips and the reception read them; the
+// text box itself shows and hands back bare line feeds.
+QString crlfText(const QPlainTextEdit* box)
+{
+    return box->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+}
+
 bool isEnter(QEvent* event)
 {
     if (event->type() != QEvent::KeyPress)
@@ -342,7 +349,7 @@ void ConsultantScreen::detailsEntered()
     if (!m_desk.historyEditable(m_desk.patientSelected(m_list->rowCount())))
         return;
     m_history->setPlainText(
-        ConsultationDesk::appendHistory(m_history->toPlainText(), m_details->text()));
+        ConsultationDesk::appendHistory(crlfText(m_history), m_details->text()));
     m_historyCode->clear();
     m_details->clear();
     m_historyCode->setFocus();
@@ -403,7 +410,7 @@ void ConsultantScreen::timingEntered()
     if (!m_desk.prescriptionEditable(m_desk.patientSelected(m_list->rowCount())))
         return;
     m_prescription->setPlainText(ConsultationDesk::appendPrescription(
-        m_prescription->toPlainText(), m_medicine->text(), m_timings->currentText()));
+        crlfText(m_prescription), m_medicine->text(), m_timings->currentText()));
     m_medicine->clear();
     m_medCode->clear();
     m_medCode->setFocus();
@@ -416,7 +423,7 @@ void ConsultantScreen::adviceEntered()
     if (!m_desk.prescriptionEditable(m_desk.patientSelected(m_list->rowCount())))
         return;
     m_advice->setPlainText(
-        ConsultationDesk::appendAdvice(m_advice->toPlainText(), m_adviceList->currentText()));
+        ConsultationDesk::appendAdvice(crlfText(m_advice), m_adviceList->currentText()));
     lockList();
 }
 
@@ -453,8 +460,8 @@ void ConsultantScreen::save()
     if (m_selected->text().isEmpty())
         return;
     guarded([&] {
-        const Problem p = m_desk.save({m_history->toPlainText(), m_prescription->toPlainText(),
-                                       m_advice->toPlainText(), m_tests->toPlainText()});
+        const Problem p = m_desk.save({crlfText(m_history), crlfText(m_prescription),
+                                       crlfText(m_advice), crlfText(m_tests)});
         // The list opens again unless the texts could not be written and are still to be kept.
         if (p.icon != Problem::Icon::Critical)
             m_list->setEnabled(true);

@@ -1,10 +1,18 @@
 #include "Format.h"
 #include "LabExtra.h"
 #include "LabFixture.h"
+#include "LabSampleScreen.h"
+#include "Prompt.h"
 #include "TestDatabase.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSqlQuery>
+#include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 
 using namespace wdx;
@@ -32,6 +40,7 @@ private slots:
     void oldRegistration_data();
     void oldRegistration();
     void twoDesksSavingAtOnce();
+    void screenFindsSavesAndEdits();
 
 private:
     Database& db() { return m_tdb->db(); }
@@ -220,6 +229,49 @@ void TestLabSample::twoDesksSavingAtOnce()
         QCOMPARE(db().scalar(QStringLiteral("select Sample from LabSample where ID = ?"), {ids[i]})
                      .toString(),
                  QStringLiteral("Sample %1").arg(i));
+}
+
+// A name that fits several registrations lists them; Enter there loads one. "Save" adds a row,
+// "Edit" then rewrites the selected one.
+void TestLabSample::screenFindsSavesAndEdits()
+{
+    ScriptedPrompt prompt;
+    Prompt::install(&prompt);
+    m_fx->registration(db(), QStringLiteral("Rukhsana Bibi"));
+    LabSampleScreen screen(db(), m_tdb->session());
+    screen.prNoBox()->setText(QStringLiteral("Rukhsana"));
+    screen.lookUp();
+    QTableWidget* found = screen.searchList();
+    QVERIFY(found->isVisibleTo(&screen));
+    QCOMPARE(found->rowCount(), 2);
+    const int row = found->item(0, 0)->text() == m_today ? 0 : 1;
+    found->setCurrentCell(row, 0);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(found, &enter);
+    QVERIFY(!found->isVisibleTo(&screen));
+    QCOMPARE(screen.prNoBox()->text(), m_today);
+    QCOMPARE(screen.findChild<QLabel*>(QStringLiteral("PatientName"))->text(),
+             QStringLiteral("Rukhsana Akhtar"));
+
+    screen.findChild<QLineEdit*>(QStringLiteral("Sample"))->setText(QStringLiteral("Blood"));
+    screen.save();
+    QCOMPARE(prompt.shown.last().text, QStringLiteral("Record Saved."));
+    screen.findChild<QLineEdit*>(QStringLiteral("Sample"))->setText(QStringLiteral("Urine"));
+    screen.save();
+    QCOMPARE(samples(), 2);
+    QTableView* list = screen.samplesList();
+    QCOMPARE(list->model()->rowCount(), 2);
+    list->selectRow(0);
+    screen.edit();
+    QCOMPARE(screen.findChild<QLineEdit*>(QStringLiteral("Sample"))->text(),
+             QStringLiteral("Blood"));
+    screen.findChild<QLineEdit*>(QStringLiteral("Sample"))->setText(QStringLiteral("Serum"));
+    screen.save();
+    QCOMPARE(samples(), 2);
+    QCOMPARE(db().scalar(QStringLiteral("select count(*) from LabSample where Sample = 'Serum'"))
+                 .toInt(),
+             1);
+    Prompt::install(nullptr);
 }
 
 WARDEX_TEST_MAIN(TestLabSample)

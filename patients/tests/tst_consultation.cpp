@@ -1,12 +1,23 @@
 #include "Config.h"
+#include "ConsultantScreen.h"
 #include "Consultation.h"
+#include "PrescriptionSettingScreen.h"
+#include "Prompt.h"
 #include "ReceptionFixture.h"
 #include "ReportOutput.h"
 #include "TestDatabase.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSqlQuery>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 
 using namespace wdx;
@@ -40,6 +51,8 @@ private slots:
     void codeListChecks_data();
     void codeListChecks();
     void codeListNewEntriesAtOnce();
+    void pageEntriesLockTheListUntilSave();
+    void prescriptionSettingScreen();
 
 private:
     Database& db() { return m_tdb->db(); }
@@ -433,6 +446,112 @@ void TestConsultation::codeListNewEntriesAtOnce()
     QCOMPARE(errors, (QStringList{QString(), QString()}));
     QCOMPARE(db().scalar(QStringLiteral("select count(distinct SNO) from Medicines")).toInt(), 10);
     QCOMPARE(db().scalar(QStringLiteral("select max(SNO) from Medicines")).toInt(), 10);
+}
+
+// The page's entries append to the texts and lock the patient list until "Save"; after "Clear
+// All and Refresh" a save writes nothing.
+void TestConsultation::pageEntriesLockTheListUntilSave()
+{
+    ScriptedPrompt prompt;
+    Prompt::install(&prompt);
+    db().exec(QStringLiteral("insert into HistoryCode (CHID, Code, Description) values "
+                             "(1, 'FV', 'Fever for three days')"));
+    db().exec(QStringLiteral("insert into Medicines (SNO, Code, ItemName) values "
+                             "(1, 'PAN', 'Tab. Panadol'), (2, 'PANX', 'Tab. Panadol Extra')"));
+    db().exec(QStringLiteral("insert into PrescTiming (SNO, Code, Timings) values "
+                             "(1, 'TDS', '1+1+1')"));
+    db().exec(QStringLiteral("insert into Advices (SNO, Code, Advice) values (1, 'R', 'Rest')"));
+    const QString first = today(QStringLiteral("First Patient"));
+    today(QStringLiteral("Second Patient"));
+    ConsultantScreen page(db(), m_tdb->session());
+    QTableWidget* list = page.patientList();
+    QCOMPARE(list->rowCount(), 2);
+    QCOMPARE(page.findChild<QLabel*>(QStringLiteral("Total"))->text(), QStringLiteral("TOTAL : 2"));
+    auto* code = page.findChild<QLineEdit*>(QStringLiteral("HistoryCode"));
+    QVERIFY(!code->isEnabled()); // no patient chosen yet
+    list->setCurrentCell(1, 1);
+    QCOMPARE(page.desk().prNo(), first);
+    QVERIFY(code->isEnabled());
+
+    code->setText(QStringLiteral("FV"));
+    page.historyCodeEntered();
+    QCOMPARE(page.findChild<QLineEdit*>(QStringLiteral("Details"))->text(),
+             QStringLiteral("Fever for three days"));
+    page.detailsEntered();
+    QVERIFY(!list->isEnabled());
+    auto* medCode = page.findChild<QLineEdit*>(QStringLiteral("MedicineCode"));
+    medCode->setText(QStringLiteral("PAN"));
+    page.medicineCodeEntered();
+    auto* pick = page.findChild<QTableWidget*>(QStringLiteral("PickList"));
+    QCOMPARE(pick->rowCount(), 2);
+    page.pickMedicine(1);
+    QCOMPARE(page.findChild<QLineEdit*>(QStringLiteral("Medicine"))->text(),
+             QStringLiteral("Tab. Panadol Extra"));
+    QVERIFY(pick->isHidden());
+    page.timingEntered();
+    page.adviceEntered();
+    QCOMPARE(page.findChild<QPlainTextEdit*>(QStringLiteral("Prescription"))->toPlainText(),
+             QStringLiteral("Tab. Panadol Extra       ( 1+1+1 )\n"));
+
+    // A click on another patient while the texts are being written changes nothing.
+    list->setCurrentCell(0, 1);
+    QCOMPARE(page.desk().prNo(), first);
+    page.findChild<QPushButton*>(QStringLiteral("Save"))->click();
+    QCOMPARE(prompt.shown.last().text, QStringLiteral("Saved Successfully"));
+    QVERIFY(list->isEnabled());
+    QCOMPARE(stored(QStringLiteral("History"), first).toString(),
+             QStringLiteral("Fever for three days"));
+    QCOMPARE(stored(QStringLiteral("Advice"), first).toString(), QStringLiteral("Rest"));
+    // Lines are kept apart by CR LF, whatever the text box hands back.
+    page.findChild<QPlainTextEdit*>(QStringLiteral("LabProposals"))
+        ->setPlainText(QStringLiteral("CBC\nLFT"));
+    page.save();
+    QCOMPARE(stored(QStringLiteral("Tests"), first).toString(), QStringLiteral("CBC\r\nLFT"));
+
+    page.findChild<QPushButton*>(QStringLiteral("Clear"))->click();
+    page.findChild<QPlainTextEdit*>(QStringLiteral("History"))->setPlainText(QStringLiteral("x"));
+    page.save();
+    QVERIFY(prompt.shown.last().text != QStringLiteral("Saved Successfully"));
+    QCOMPARE(stored(QStringLiteral("History"), first).toString(),
+             QStringLiteral("Fever for three days"));
+    Prompt::install(nullptr);
+}
+
+void TestConsultation::prescriptionSettingScreen()
+{
+    ScriptedPrompt prompt;
+    Prompt::install(&prompt);
+    PrescriptionSettingScreen screen(db(), m_tdb->session());
+    QCOMPARE(screen.tabs()->tabText(2), QStringLiteral("Prevntion"));
+    const auto& page = screen.page(CodeList::Advice);
+    QCOMPARE(page.sno->text(), QStringLiteral("1"));
+    page.code->setText(QStringLiteral("A 1")); // a blank is refused as it is typed
+    QVERIFY(!page.code->hasAcceptableInput());
+    page.code->setText(QStringLiteral("A1"));
+    screen.save(CodeList::Advice);
+    QCOMPARE(prompt.shown.last().text, QStringLiteral("Enter Advice Details please."));
+    page.text->setText(QStringLiteral("Drink water"));
+    screen.save(CodeList::Advice);
+    QCOMPARE(page.list->model()->rowCount(), 1);
+    page.list->selectRow(0);
+    screen.loadSelected(CodeList::Advice);
+    QCOMPARE(page.text->text(), QStringLiteral("Drink water"));
+    prompt.answers = {false};
+    screen.remove(CodeList::Advice);
+    QCOMPARE(prompt.asked.last(), QStringLiteral("Do yu want to delete this Detail?"));
+    QCOMPARE(page.list->model()->rowCount(), 1);
+    page.list->selectRow(0);
+    prompt.answers = {true};
+    screen.remove(CodeList::Advice);
+    QCOMPARE(page.list->model()->rowCount(), 0);
+
+    m_tdb->session().Rights.set(11, Flag::REDT, false);
+    m_tdb->session().Rights.set(11, Flag::Rdlt, false);
+    PrescriptionSettingScreen limited(db(), m_tdb->session());
+    QVERIFY(!limited.page(CodeList::Medicine).update->isEnabled());
+    QVERIFY(!limited.page(CodeList::Medicine).remove->isEnabled());
+    QVERIFY(limited.page(CodeList::Medicine).save->isEnabled());
+    Prompt::install(nullptr);
 }
 
 WARDEX_TEST_MAIN(TestConsultation)
