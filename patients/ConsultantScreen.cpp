@@ -288,8 +288,11 @@ void ConsultantScreen::loadPatients()
         m_list->setCurrentCell(-1, -1);
     });
     m_total->setText(QStringLiteral("TOTAL : ") + QString::number(m_patients.size()));
+    // With the selected-patient line emptied "Save" does nothing, so a list locked by an entry
+    // would leave the page stranded.
     m_desk.clearSelectedLine();
     m_selected->clear();
+    m_list->setEnabled(true);
     for (QLineEdit* e : {m_historyCode, m_details})
         e->clear();
     m_history->clear();

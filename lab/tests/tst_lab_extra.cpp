@@ -39,7 +39,7 @@ private slots:
     {
         m_tdb = std::make_unique<TestDatabase>();
         m_fx = std::make_unique<LabFixture>(db());
-        m_first = prOf(m_fx->registration(db(), QStringLiteral("Zainab Bibi")));
+        m_first = m_fx->registrationPrNo(db(), QStringLiteral("Zainab Bibi"));
         m_pid = db().scalar(QStringLiteral("select PID from PHistory where PRNO = ?"), {m_first})
                     .toLongLong();
         // The same patient's second visit.
@@ -70,12 +70,6 @@ private slots:
 
 private:
     Database& db() { return m_tdb->db(); }
-    QString prOf(qint64 sno)
-    {
-        return db()
-            .scalar(QStringLiteral("select PRNO from PHistory where SNO = ?"), {sno})
-            .toString();
-    }
     static QByteArray randomBytes(int length, quint32 seed)
     {
         QRandomGenerator g(seed);
@@ -373,7 +367,7 @@ void TestLabExtra::consultantOpensLabRecordsLocked()
     ScriptedPrompt prompt;
     Prompt::install(&prompt);
     const QString other =
-        prOf(m_fx->registration(db(), QStringLiteral("Other Patient"), QDate::currentDate(), 50));
+        m_fx->registrationPrNo(db(), QStringLiteral("Other Patient"), QDate::currentDate(), 50);
     db().exec(QStringLiteral("insert into Lab (InvNo, PRNO, Specimen, Dat, DelDat, EID) values "
                              "(1, ?, 'Blood', ?, ?, ?), (2, ?, 'Urine', ?, ?, ?)"),
               {m_first, QDate::currentDate(), QDate::currentDate(), m_fx->consultant, other,

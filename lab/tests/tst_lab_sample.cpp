@@ -27,7 +27,7 @@ private slots:
     {
         m_tdb = std::make_unique<TestDatabase>();
         m_fx = std::make_unique<LabFixture>(db());
-        m_today = prOf(m_fx->registration(db(), QStringLiteral("Rukhsana Akhtar")));
+        m_today = m_fx->registrationPrNo(db(), QStringLiteral("Rukhsana Akhtar"));
     }
     void cleanup()
     {
@@ -44,12 +44,6 @@ private slots:
 
 private:
     Database& db() { return m_tdb->db(); }
-    QString prOf(qint64 sno)
-    {
-        return db()
-            .scalar(QStringLiteral("select PRNO from PHistory where SNO = ?"), {sno})
-            .toString();
-    }
     qint64 samples()
     {
         return db().scalar(QStringLiteral("select count(*) from LabSample")).toLongLong();
@@ -62,8 +56,8 @@ private:
 
 void TestLabSample::lookUpByPrNumberOrName()
 {
-    const QString other = prOf(m_fx->registration(db(), QStringLiteral("Rukhsana Bibi")));
-    prOf(m_fx->registration(db(), QStringLiteral("Imran Khan")));
+    const QString other = m_fx->registrationPrNo(db(), QStringLiteral("Rukhsana Bibi"));
+    m_fx->registrationPrNo(db(), QStringLiteral("Imran Khan"));
     LabSampleDesk desk(db(), m_tdb->session());
     QList<SampleRegistration> found = desk.lookUp(m_today);
     QCOMPARE(found.size(), 1);
@@ -87,7 +81,7 @@ void TestLabSample::lookUpByPrNumberOrName()
 // A new sample is always a new row; only "Edit" rewrites, and only the row it loaded.
 void TestLabSample::saveInsertsAndEditRewritesOnlyThatRow()
 {
-    const QString other = prOf(m_fx->registration(db(), QStringLiteral("Other Patient")));
+    const QString other = m_fx->registrationPrNo(db(), QStringLiteral("Other Patient"));
     LabSampleDesk desk(db(), m_tdb->session());
     QVERIFY(desk.load(other));
     qint64 otherId = 0;
@@ -184,8 +178,8 @@ void TestLabSample::oldRegistration()
     QFETCH(int, daysAgo);
     QFETCH(int, admitted);
     QFETCH(bool, locked);
-    const QString pr = prOf(m_fx->registration(db(), QStringLiteral("Earlier Visit"),
-                                               QDate::currentDate().addDays(-daysAgo)));
+    const QString pr = m_fx->registrationPrNo(db(), QStringLiteral("Earlier Visit"),
+                                              QDate::currentDate().addDays(-daysAgo));
     db().exec(QStringLiteral("update PHistory set Admitted = ? where PRNO = ?"), {admitted, pr});
     db().exec(QStringLiteral("insert into LabSample (PRNO, SDate, STime, Sample, Remarks) values "
                              "(?, ?, '08:00:00', 'Blood', '..')"),
