@@ -327,6 +327,11 @@ void TestLabExtra::screenAddsShowsAndDeletesImages()
     ScriptedPrompt prompt;
     Prompt::install(&prompt);
     LabExtraScreen screen(db(), m_tdb->session());
+    // The menu item's caption names the tab the screen opens on.
+    screen.setProperty("page", QStringLiteral("Test Images"));
+    screen.show();
+    QCOMPARE(screen.tabs()->currentIndex(), 5);
+    QCOMPARE(LabExtraScreen::tabOfPage(QStringLiteral("CT Scan")), 3);
     screen.prNoBox()->setText(m_first.left(11));
     QVERIFY(!screen.desk().isLoaded());
     screen.prNoBox()->setText(m_first);
