@@ -62,6 +62,7 @@ private slots:
     void imagesComeBackByteForByte();
     void imageSerialsPerRegistration();
     void twoDesksAddingAtOnce();
+    void failedImageSaveIsReported();
     void shownSize_data();
     void shownSize();
     void imagePrintout();
@@ -258,6 +259,26 @@ void TestLabExtra::twoDesksAddingAtOnce()
     QVERIFY(desk.load(pr));
     QCOMPARE(desk.image(int(serials[0]), pr), bytes[0]);
     QCOMPARE(desk.image(int(serials[1]), pr), bytes[1]);
+}
+
+// A registration removed after it was loaded: the image is refused by its key, the failure is
+// reported and nothing is left behind.
+void TestLabExtra::failedImageSaveIsReported()
+{
+    LabExtraDesk desk(db(), m_tdb->session());
+    QVERIFY(desk.load(m_second));
+    db().exec(QStringLiteral("delete from PHistory where PRNO = ?"), {m_second});
+    qint64 sno = 0;
+    const auto p = desk.addImage(randomBytes(15000, 3), {}, &sno);
+    QVERIFY(p);
+    QCOMPARE(p->icon, Problem::Icon::Critical);
+    QCOMPARE(p->title, QStringLiteral("Add Test Image"));
+    QCOMPARE(sno, 0);
+    QCOMPARE(db().scalar(QStringLiteral("select count(*) from TestImages")).toInt(), 0);
+    // The desk goes on working for the next registration.
+    QVERIFY(desk.load(m_first));
+    QVERIFY(!desk.addImage("ok", {}, &sno));
+    QCOMPARE(sno, 1);
 }
 
 void TestLabExtra::shownSize_data()
