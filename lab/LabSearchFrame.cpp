@@ -56,8 +56,10 @@ void LabSearchFrame::choose(int row)
     if (row < 0 || row >= m_rows->rowCount())
         return;
     const qint64 invoice = lab::cell(m_rows, row, 7).toLongLong();
+    const QString prNo = lab::cell(m_rows, row, 1);
     hide();
     emit invoiceChosen(invoice);
+    emit registrationChosen(prNo);
 }
 
 bool LabSearchFrame::eventFilter(QObject* watched, QEvent* event)

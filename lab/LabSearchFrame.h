@@ -21,6 +21,8 @@ public:
 
 signals:
     void invoiceChosen(qint64 invoice);
+    // The same choice, by the registration's PR number.
+    void registrationChosen(const QString& prNo);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

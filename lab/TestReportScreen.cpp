@@ -144,6 +144,29 @@ void TestReportScreen::LoadData233(qint64 invoice)
     });
 }
 
+void TestReportScreen::lockToRegistration(const QString& prNo)
+{
+    m_prNo->setText(prNo);
+    guarded([&] {
+        // Without an invoice nothing is shown, rather than the newest invoice of someone else.
+        if (!m_desk.loadByPrNo(prNo))
+            m_desk.LoadData233(0);
+        refresh();
+    });
+    for (QPushButton* b : {m_prev, m_next, m_search})
+        b->setEnabled(false);
+    m_searchFrame->hide();
+    m_labNo->setReadOnly(true);
+    m_prNo->setReadOnly(true);
+    // The buttons are disabled; their keys and the boxes' Enter must not reach another invoice.
+    disconnect(m_labNo, &QLineEdit::returnPressed, this, nullptr);
+    disconnect(m_prNo, &QLineEdit::returnPressed, this, nullptr);
+    disconnect(m_prev, nullptr, this, nullptr);
+    disconnect(m_next, nullptr, this, nullptr);
+    disconnect(m_search, nullptr, this, nullptr);
+    m_clock->stop();
+}
+
 void TestReportScreen::showNewOnly(bool newOnly)
 {
     guarded([&] {

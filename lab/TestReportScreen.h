@@ -25,6 +25,9 @@ public:
     void LoadData233(qint64 invoice);
     void printSelected();
     void showNewOnly(bool newOnly);
+    // Opened from the consultant's page: loads the registration's invoice and locks the screen
+    // to it, so that no other patient's reports can be reached from there.
+    void lockToRegistration(const QString& prNo);
 
     TestReportDesk& desk() { return m_desk; }
     QTableWidget* testsList() const { return m_tests; }

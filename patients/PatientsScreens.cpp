@@ -2,6 +2,7 @@
 
 #include "DepartmentsScreen.h"
 #include "HistoryCodingScreen.h"
+#include "PrescriptionSettingScreen.h"
 #include "Prompt.h"
 #include "ReportOutput.h"
 #include "RoomsBasicsScreen.h"
@@ -12,14 +13,15 @@ namespace wdx {
 
 void registerPatientsScreens(ScreenRegistry& registry)
 {
-    registry.add(ScreenId::Departments, [](Database& db, Session& s) -> QWidget* {
-        return new DepartmentsScreen(db, s);
-    });
-    registry.add(ScreenId::Rooms, [](Database& db, Session& s) -> QWidget* {
-        return new RoomsBasicsScreen(db, s);
-    });
+    registry.add(ScreenId::Departments,
+                 [](Database& db, Session& s) -> QWidget* { return new DepartmentsScreen(db, s); });
+    registry.add(ScreenId::Rooms,
+                 [](Database& db, Session& s) -> QWidget* { return new RoomsBasicsScreen(db, s); });
     registry.add(ScreenId::HistoryCoding, [](Database& db, Session& s) -> QWidget* {
         return new HistoryCodingScreen(db, s);
+    });
+    registry.add(ScreenId::PrescriptionSetting, [](Database& db, Session& s) -> QWidget* {
+        return new PrescriptionSettingScreen(db, s);
     });
 }
 

@@ -65,6 +65,15 @@ struct LabFixture {
                 {code, name, result});
     }
 
+    // A registration of the given day, as registration() makes it; returns its PR number.
+    QString registrationPrNo(Database& db, const QString& name, QDate day = QDate::currentDate(),
+                             int serial = 0) const
+    {
+        const qint64 sno = registration(db, name, day, serial);
+        return db.scalar(QStringLiteral("select PRNO from PHistory where SNO = ?"), {sno})
+            .toString();
+    }
+
     // A registration of the given day; returns its serial (PHistory.SNO).
     qint64 registration(Database& db, const QString& name, QDate day = QDate::currentDate(),
                         int serial = 0) const

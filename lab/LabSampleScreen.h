@@ -1,0 +1,54 @@
+#pragma once
+
+#include "LabExtra.h"
+#include "UiHelpers.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QTableWidget;
+
+namespace wdx {
+
+// "Lab Sample" ("Lab Collection Point"): the samples and specimens collected from the patient
+// of a registration.
+class LabSampleScreen : public Screen {
+    Q_OBJECT
+public:
+    LabSampleScreen(Database& db, Session& session, QWidget* parent = nullptr);
+
+    LabSampleDesk& desk() { return m_desk; }
+    QLineEdit* prNoBox() const { return m_prNo; }
+    QTableWidget* searchList() const { return m_found; }
+    QTableView* samplesList() const { return m_samples; }
+
+    void ClearAll();
+    // Enter in "PR No:".
+    void lookUp();
+    void loadRegistration(const QString& prNo);
+    void save();
+    void edit();
+    void remove();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void build();
+    void applyRights();
+    void reloadSamples();
+    void hideSearch();
+    // The ID and PR number of the selected sample; false when none is selected.
+    bool selectedSample(qint64& id) const;
+
+    LabSampleDesk m_desk;
+    QList<SampleRegistration> m_foundRows;
+    QLineEdit *m_prNo, *m_sample, *m_remarks, *m_id;
+    QLabel *m_name, *m_regDate, *m_consultant, *m_department;
+    QTableView* m_samples;
+    QTableWidget* m_found;
+    QPushButton *m_save, *m_delete, *m_clear, *m_close, *m_edit;
+};
+
+} // namespace wdx
