@@ -113,7 +113,7 @@ TradeReportScreen::TradeReportScreen(Database& db, Session& session, Kind kind, 
         if (!on || m_party->count() > 0)
             return;
         guarded([&] {
-            AppendList(db(),
+            AppendList(this->db(),
                        sales ? QStringLiteral("SELECT PID, PName FROM Patients ORDER BY PName")
                              : QStringLiteral("SELECT SID, Name FROM Supplier ORDER BY Name"),
                        {}, m_party, true, false);
