@@ -1,5 +1,6 @@
 #include "DataGenerator.h"
 
+#include "AccountMonthTotals.h"
 #include "Database.h"
 #include "Dialect.h"
 
@@ -300,6 +301,9 @@ void DataGenerator::run(Database& db) const
         for (const QString& n : names)
             db.exec(QStringLiteral("DROP INDEX ") + n);
     }
+    // The account rows go in without the per-month totals triggers; the totals are made from
+    // them at the end and the triggers come back.
+    dropAccountMonthTotalsTriggers(db);
 
     say("patients");
     const QDate first = QDate::currentDate().addYears(-3);
@@ -378,9 +382,14 @@ void DataGenerator::run(Database& db) const
     say("indexes");
     for (const QString& ddl : rebuild)
         db.exec(ddl);
+    say("month totals");
+    rebuildAccountMonthTotals(db);
+    createAccountMonthTotalsTriggers(db);
     tx.commit();
     say("statistics");
-    for (const QString& t : bulk + QStringList{QStringLiteral("Patients")})
+    for (const QString& t :
+         bulk + QStringList{QStringLiteral("Patients"), QStringLiteral("Lab"),
+                            QStringLiteral("LabTest"), QStringLiteral("PAccountMonth")})
         db.exec(QStringLiteral("ANALYZE ") + t);
     if (db.engine() == Engine::SQLite)
         db.exec(QStringLiteral("ANALYZE PatientsText"));
