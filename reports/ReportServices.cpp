@@ -258,23 +258,40 @@ QStringList staffCriteriaLines(const StaffCriteria& c)
     return {first, second};
 }
 
+namespace {
+
+// The registrations the criteria select: the registration table alone unless a name piece needs
+// the patient's name (every registration has its patient, and at most one consultant).
+QString patientSource(const PatientCriteria& c)
+{
+    return c.name.trimmed().isEmpty()
+               ? QStringLiteral(" FROM PHistory")
+               : QStringLiteral(
+                     " FROM PHistory INNER JOIN Patients ON Patients.PID = PHistory.PID");
+}
+
+} // namespace
+
 ListQuery patientGrid(const PatientCriteria& c, int limit, qint64 after)
 {
     Conditions w = patientConditions(c);
     w.add(QStringLiteral("PHistory.SNO > ?"), {after});
     QVariantList params = w.params;
     params.append(limit);
+    // The page's serials first, from the registrations' indexes; only its rows are joined.
     return {QStringLiteral("SELECT Patients.PID, Patients.PName, Patients.Gender, "
                            "Patients.Address, Patients.PContactNo, PHistory.PRNo, "
                            "PHistory.RgDate, Staff.EmpName, PHistory.SNO") +
-                PatientFrom + w.where() + QStringLiteral(" ORDER BY PHistory.SNO LIMIT ?"),
+                PatientFrom + QStringLiteral(" WHERE PHistory.SNO IN (SELECT PHistory.SNO") +
+                patientSource(c) + w.where() +
+                QStringLiteral(" ORDER BY PHistory.SNO LIMIT ?) ORDER BY PHistory.SNO"),
             params};
 }
 
 qint64 patientCount(Database& db, const PatientCriteria& c)
 {
     const Conditions w = patientConditions(c);
-    return db.scalar(QStringLiteral("SELECT COUNT(*)") + PatientFrom + w.where(), w.params)
+    return db.scalar(QStringLiteral("SELECT COUNT(*)") + patientSource(c) + w.where(), w.params)
         .toLongLong();
 }
 
