@@ -275,16 +275,19 @@ QString patientSource(const PatientCriteria& c)
 ListQuery patientGrid(const PatientCriteria& c, int limit, qint64 after)
 {
     Conditions w = patientConditions(c);
-    w.add(QStringLiteral("PHistory.SNO > ?"), {after});
+    // "+ 0": the serial is no index to walk. Walking it in order looks cheap to a planner that
+    // expects matches everywhere, but the default days are the newest, at the far end.
+    w.add(QStringLiteral("PHistory.SNO + 0 > ?"), {after});
     QVariantList params = w.params;
     params.append(limit);
-    // The page's serials first, from the registrations' indexes; only its rows are joined.
+    // The page's serials first, from the registrations' date or consultant index; only its rows
+    // are joined.
     return {QStringLiteral("SELECT Patients.PID, Patients.PName, Patients.Gender, "
                            "Patients.Address, Patients.PContactNo, PHistory.PRNo, "
                            "PHistory.RgDate, Staff.EmpName, PHistory.SNO") +
                 PatientFrom + QStringLiteral(" WHERE PHistory.SNO IN (SELECT PHistory.SNO") +
                 patientSource(c) + w.where() +
-                QStringLiteral(" ORDER BY PHistory.SNO LIMIT ?) ORDER BY PHistory.SNO"),
+                QStringLiteral(" ORDER BY PHistory.SNO + 0 LIMIT ?) ORDER BY PHistory.SNO"),
             params};
 }
 
@@ -362,7 +365,7 @@ SummaryHeading summaryHeading(Database& db, const SummaryCriteria& c)
         w.add(QStringLiteral("RgDate >= ? AND RgDate <= ?"), {c.period->from, c.period->to});
     SummaryHeading h;
     h.registrations = QString::number(
-        db.scalar(QStringLiteral("SELECT COUNT(PID) FROM PHistory") + w.where(), w.params)
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM PHistory") + w.where(), w.params)
             .toLongLong());
     if (!c.consultant.trimmed().isEmpty()) {
         QSqlQuery q = db.exec(QStringLiteral("SELECT s.EmpName, d.Designation FROM Staff s LEFT "
