@@ -255,17 +255,21 @@ SchemaPart labSchema()
                        " AND d.DSNO = t.DSNO"
                        " LEFT JOIN PAccount a ON a.PRNO = l.PRNO AND a.LOC = 3"
                        " AND a.RefNo = t.SNO"),
-        // One row per test of an invoice; Prints is the fewest prints of its lines.
+        // One row per test of an invoice; Prints is the fewest prints of its lines. Grouped
+        // on every column, so that a filter on the invoice (its number, date or doctor) reaches
+        // Lab's indexes instead of grouping every line first.
         QStringLiteral("CREATE VIEW QTestInvGroup AS"
                        " SELECT x.InvNo, x.SNO, x.Code, m.Name, m.POP, m.HID, %1 AS RType,"
-                       " x.Prints, l.Dat, l.PRNO, h.PID, p.PName, p.Gender, l.EID, s.EmpName"
-                       " FROM (SELECT InvNo, SNO, Code, MIN(Prints) AS Prints FROM LabTest"
-                       " GROUP BY InvNo, SNO, Code) x"
-                       " JOIN Lab l ON l.InvNo = x.InvNo"
+                       " MIN(x.Prints) AS Prints, l.Dat, l.PRNO, h.PID, p.PName, p.Gender,"
+                       " l.EID, s.EmpName"
+                       " FROM Lab l"
+                       " JOIN LabTest x ON x.InvNo = l.InvNo"
                        " LEFT JOIN TMain m ON m.Code = x.Code"
                        " LEFT JOIN PHistory h ON h.PRNO = l.PRNO"
                        " LEFT JOIN Patients p ON p.PID = h.PID"
-                       " LEFT JOIN Staff s ON s.EID = l.EID")
+                       " LEFT JOIN Staff s ON s.EID = l.EID"
+                       " GROUP BY x.InvNo, x.SNO, x.Code, m.Name, m.POP, m.HID, l.Dat, l.PRNO,"
+                       " h.PID, p.PName, p.Gender, l.EID, s.EmpName")
             .arg(QLatin1String(kReportType)),
         // One row per test of an invoice that has at least one result written.
         QStringLiteral("CREATE VIEW QLabtestDone AS"

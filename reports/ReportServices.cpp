@@ -75,16 +75,6 @@ const QString PatientFrom = QStringLiteral(
     " FROM Patients INNER JOIN PHistory ON Patients.PID = PHistory.PID LEFT JOIN Staff ON "
     "PHistory.EID = Staff.EID");
 
-// The summary's date and consultant filters on a patient-account source.
-void summaryFilters(const SummaryCriteria& c, Conditions& w, const QString& dateColumn)
-{
-    if (c.period)
-        w.add(dateColumn + QStringLiteral(" >= ? AND ") + dateColumn + QStringLiteral(" <= ?"),
-              {c.period->from, c.period->to});
-    if (!c.consultant.trimmed().isEmpty())
-        w.add(QStringLiteral("EID = ?"), {ListEntryId(c.consultant)});
-}
-
 void labFilters(const LabCriteria& c, Conditions& w, bool withTests, const QString& prefix = {})
 {
     if (c.period)
@@ -103,6 +93,62 @@ void labFilters(const LabCriteria& c, Conditions& w, bool withTests, const QStri
                   QLatin1Char(')'),
               codes);
     }
+}
+
+// ACTNo, Details, count and sum received of the account rows meeting `condition` within the
+// summary's criteria, grouped by account and details. Whole months come from the per-month
+// totals (their positive-only measures when `positiveOnly`), the days before the first and
+// after the last whole month from the rows themselves.
+QString accountSums(const SummaryCriteria& c, const QString& condition, bool positiveOnly,
+                    QVariantList& params)
+{
+    const QString consultant =
+        c.consultant.trimmed().isEmpty() ? QString() : QStringLiteral(" AND EID = ?");
+    const QVariant eid = ListEntryId(c.consultant);
+    QStringList parts;
+    auto totals = [&](const QDate& first, const QDate& last) {
+        QString sql =
+            QStringLiteral("SELECT ACTNo, Details, %1 AS n, %2 AS amt FROM "
+                           "PAccountMonth WHERE %3")
+                .arg(positiveOnly ? QStringLiteral("PosNbr") : QStringLiteral("Nbr"),
+                     positiveOnly ? QStringLiteral("PosAmt") : QStringLiteral("Amt"), condition);
+        if (first.isValid()) {
+            sql += QStringLiteral(" AND Mon >= ? AND Mon <= ?");
+            params << first << last;
+        }
+        if (!consultant.isEmpty())
+            params << eid;
+        parts << sql + consultant;
+    };
+    auto rows = [&](const QDate& from, const QDate& to) {
+        if (from > to)
+            return;
+        parts << QStringLiteral("SELECT ACTNo, COALESCE(Details, '') AS Details, 1 AS n, AmtRec "
+                                "AS amt FROM PAccount WHERE %1%2 AND Dat >= ? AND Dat <= ?%3")
+                     .arg(condition, positiveOnly ? QStringLiteral(" AND AmtRec > 0") : QString(),
+                          consultant);
+        params << from << to;
+        if (!consultant.isEmpty())
+            params << eid;
+    };
+    if (!c.period) {
+        totals({}, {});
+    } else {
+        const QDate from = c.period->from, to = c.period->to;
+        const QDate first =
+            from.day() == 1 ? from : QDate(from.year(), from.month(), 1).addMonths(1);
+        const QDate afterLast = QDate(to.year(), to.month(), 1).addMonths(to.addDays(1).day() == 1);
+        if (first < afterLast) {
+            rows(from, first.addDays(-1));
+            totals(first, afterLast.addMonths(-1));
+            rows(afterLast, to);
+        } else {
+            rows(from, to);
+        }
+    }
+    return QStringLiteral("SELECT ACTNo, Details, SUM(n), SUM(amt) FROM (") +
+           parts.join(QStringLiteral(" UNION ALL ")) +
+           QStringLiteral(") x GROUP BY ACTNo, Details HAVING SUM(n) > 0");
 }
 
 QString percent(qint64 part, qint64 whole)
@@ -212,23 +258,43 @@ QStringList staffCriteriaLines(const StaffCriteria& c)
     return {first, second};
 }
 
+namespace {
+
+// The registrations the criteria select: the registration table alone unless a name piece needs
+// the patient's name (every registration has its patient, and at most one consultant).
+QString patientSource(const PatientCriteria& c)
+{
+    return c.name.trimmed().isEmpty()
+               ? QStringLiteral(" FROM PHistory")
+               : QStringLiteral(
+                     " FROM PHistory INNER JOIN Patients ON Patients.PID = PHistory.PID");
+}
+
+} // namespace
+
 ListQuery patientGrid(const PatientCriteria& c, int limit, qint64 after)
 {
     Conditions w = patientConditions(c);
-    w.add(QStringLiteral("PHistory.SNO > ?"), {after});
+    // "+ 0": the serial is no index to walk. Walking it in order looks cheap to a planner that
+    // expects matches everywhere, but the default days are the newest, at the far end.
+    w.add(QStringLiteral("PHistory.SNO + 0 > ?"), {after});
     QVariantList params = w.params;
     params.append(limit);
+    // The page's serials first, from the registrations' date or consultant index; only its rows
+    // are joined.
     return {QStringLiteral("SELECT Patients.PID, Patients.PName, Patients.Gender, "
                            "Patients.Address, Patients.PContactNo, PHistory.PRNo, "
                            "PHistory.RgDate, Staff.EmpName, PHistory.SNO") +
-                PatientFrom + w.where() + QStringLiteral(" ORDER BY PHistory.SNO LIMIT ?"),
+                PatientFrom + QStringLiteral(" WHERE PHistory.SNO IN (SELECT PHistory.SNO") +
+                patientSource(c) + w.where() +
+                QStringLiteral(" ORDER BY PHistory.SNO + 0 LIMIT ?) ORDER BY PHistory.SNO"),
             params};
 }
 
 qint64 patientCount(Database& db, const PatientCriteria& c)
 {
     const Conditions w = patientConditions(c);
-    return db.scalar(QStringLiteral("SELECT COUNT(*)") + PatientFrom + w.where(), w.params)
+    return db.scalar(QStringLiteral("SELECT COUNT(*)") + patientSource(c) + w.where(), w.params)
         .toLongLong();
 }
 
@@ -256,10 +322,11 @@ QStringList patientCriteriaLines(const PatientCriteria& c)
 QList<SummaryRow> consultantSummary(Database& db, const SummaryCriteria& c)
 {
     QList<SummaryRow> rows;
-    auto collect = [&](const QString& select, Conditions w, const QString& groupOrder,
+    auto collect = [&](const QString& condition, bool positiveOnly, const QString& order,
                        const std::function<QString(int)>& heading) {
-        summaryFilters(c, w, QStringLiteral("Dat"));
-        QSqlQuery q = db.exec(select + w.where() + groupOrder, w.params);
+        QVariantList params;
+        const QString sql = accountSums(c, condition, positiveOnly, params);
+        QSqlQuery q = db.exec(sql + QStringLiteral(" ORDER BY ") + order, params);
         while (q.next()) {
             const QString h = heading(q.value(0).toInt());
             if (!h.isEmpty())
@@ -267,31 +334,19 @@ QList<SummaryRow> consultantSummary(Database& db, const SummaryCriteria& c)
                     {h, q.value(1).toString(), q.value(2).toLongLong(), q.value(3).toDouble()});
         }
     };
-    const QString select =
-        QStringLiteral("SELECT ACTNo, Details, COUNT(ACTNo), SUM(AmtRec) FROM PAccount");
-    const QString group = QStringLiteral(" GROUP BY ACTNo, Details ORDER BY ACTNo, Details");
-    if (c.kind == SummaryKind::All) {
-        Conditions w;
-        w.add(QStringLiteral("ACTNo IN (113, 119)"));
-        w.add(QStringLiteral("AmtRec > 0"));
-        collect(select, w, group,
+    const QString byAccount = QStringLiteral("ACTNo, Details");
+    if (c.kind == SummaryKind::All)
+        collect(QStringLiteral("ACTNo IN (113, 119)"), true, byAccount,
                 [](int act) { return act == 113 ? QStringLiteral("Fee") : QStringLiteral("OPD"); });
-    }
-    if (c.kind != SummaryKind::SpecialDiagnostics) {
-        Conditions w;
-        w.add(QStringLiteral("LOC = 3"));
-        collect(select, w, group, [](int) { return QStringLiteral("Lab Tests"); });
-    }
-    if (c.kind != SummaryKind::LabTests) {
-        Conditions w;
-        w.add(QStringLiteral("LOC = 7"));
-        collect(select, w, QStringLiteral(" GROUP BY ACTNo, Details ORDER BY Details, ACTNo"),
-                [](int act) {
-                    return act == 123   ? QStringLiteral("X-Ray")
-                           : act == 124 ? QStringLiteral("Special Diagnostics")
-                                        : QString();
-                });
-    }
+    if (c.kind != SummaryKind::SpecialDiagnostics)
+        collect(QStringLiteral("LOC = 3"), false, byAccount,
+                [](int) { return QStringLiteral("Lab Tests"); });
+    if (c.kind != SummaryKind::LabTests)
+        collect(QStringLiteral("LOC = 7"), false, QStringLiteral("Details, ACTNo"), [](int act) {
+            return act == 123   ? QStringLiteral("X-Ray")
+                   : act == 124 ? QStringLiteral("Special Diagnostics")
+                                : QString();
+        });
     // Rows that came to nothing are left out; groups follow in heading order, each keeping
     // the order its rows were counted in.
     rows.removeIf([](const SummaryRow& r) { return r.amount == 0; });
@@ -310,7 +365,7 @@ SummaryHeading summaryHeading(Database& db, const SummaryCriteria& c)
         w.add(QStringLiteral("RgDate >= ? AND RgDate <= ?"), {c.period->from, c.period->to});
     SummaryHeading h;
     h.registrations = QString::number(
-        db.scalar(QStringLiteral("SELECT COUNT(PID) FROM PHistory") + w.where(), w.params)
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM PHistory") + w.where(), w.params)
             .toLongLong());
     if (!c.consultant.trimmed().isEmpty()) {
         QSqlQuery q = db.exec(QStringLiteral("SELECT s.EmpName, d.Designation FROM Staff s LEFT "
@@ -475,22 +530,27 @@ Period monthPeriod(const QString& month)
     return {first, first.isValid() ? first.addMonths(1).addDays(-1) : first};
 }
 
+namespace {
+
+// Counts per detail of one place's rows in a month, from the per-month totals.
+QList<ChartBar> monthCounts(Database& db, const QString& dummy, int loc, const QString& month)
+{
+    return bars(db, dummy,
+                QStringLiteral("SELECT Details, SUM(Nbr) FROM PAccountMonth WHERE LOC = ? AND "
+                               "Mon = ? GROUP BY Details HAVING SUM(Nbr) > 0 ORDER BY Details"),
+                {loc, monthPeriod(month).from});
+}
+
+} // namespace
+
 QList<ChartBar> testChart(Database& db, const QString& month)
 {
-    const Period p = monthPeriod(month);
-    return bars(db, QString(),
-                QStringLiteral("SELECT Details, COUNT(*) FROM PAccount WHERE LOC = 3 AND Dat >= ? "
-                               "AND Dat <= ? GROUP BY Details ORDER BY Details"),
-                {p.from, p.to});
+    return monthCounts(db, QString(), 3, month);
 }
 
 QList<ChartBar> specialChart(Database& db, const QString& month)
 {
-    const Period p = monthPeriod(month);
-    return bars(db, QStringLiteral("A"),
-                QStringLiteral("SELECT Details, COUNT(*) FROM PAccount WHERE LOC = 7 AND Dat >= ? "
-                               "AND Dat <= ? GROUP BY Details ORDER BY Details"),
-                {p.from, p.to});
+    return monthCounts(db, QStringLiteral("A"), 7, month);
 }
 
 QList<ChartBar> patientChart(Database& db, int year)
@@ -512,13 +572,11 @@ QList<ChartBar> patientChart(Database& db, int year)
 QList<ChartBar> revenueChart(Database& db, const QString& month)
 {
     Conditions w;
-    if (!month.isEmpty()) {
-        const Period p = monthPeriod(month);
-        w.add(QStringLiteral("a.Dat >= ? AND a.Dat <= ?"), {p.from, p.to});
-    }
+    if (!month.isEmpty())
+        w.add(QStringLiteral("t.Mon = ?"), {monthPeriod(month).from});
     return bars(db, QString(),
-                QStringLiteral("SELECT COALESCE(s.EmpName, ''), SUM(a.AmtRec) FROM PAccount a "
-                               "LEFT JOIN Staff s ON s.EID = a.EID") +
+                QStringLiteral("SELECT COALESCE(s.EmpName, ''), SUM(t.Amt) FROM PAccountMonth t "
+                               "LEFT JOIN Staff s ON s.EID = t.EID") +
                     w.where() +
                     QStringLiteral(" GROUP BY COALESCE(s.EmpName, '') ORDER BY COALESCE(s.EmpName, "
                                    "'')"),

@@ -1,5 +1,7 @@
 #include "ReportsSchema.h"
 
+#include "AccountMonthTotals.h"
+
 namespace wdx {
 
 namespace {
@@ -30,16 +32,15 @@ SchemaPart reportsSchema()
                        " LEFT JOIN PHistory h ON h.PRNO = a.PRNO"
                        " LEFT JOIN Patients p ON p.PID = h.PID"
                        " WHERE a.LOC = 3"),
+        // The monthly charts read the per-month totals, not the account rows.
         QStringLiteral("CREATE VIEW ChrtTest AS"
-                       " SELECT x.MNT, x.TName, COUNT(*) AS NMBR FROM"
-                       " (SELECT %1 AS MNT, a.Details AS TName FROM PAccount a WHERE a.LOC = 3) x"
-                       " GROUP BY x.MNT, x.TName")
-            .arg(month(QStringLiteral("a.Dat"))),
+                       " SELECT %1 AS MNT, t.Details AS TName, SUM(t.Nbr) AS NMBR"
+                       " FROM PAccountMonth t WHERE t.LOC = 3 GROUP BY t.Mon, t.Details")
+            .arg(month(QStringLiteral("t.Mon"))),
         QStringLiteral("CREATE VIEW ChrtSplD AS"
-                       " SELECT x.MNT, x.Details, COUNT(*) AS NMBR FROM"
-                       " (SELECT %1 AS MNT, a.Details FROM PAccount a WHERE a.LOC = 7) x"
-                       " GROUP BY x.MNT, x.Details")
-            .arg(month(QStringLiteral("a.Dat"))),
+                       " SELECT %1 AS MNT, t.Details, SUM(t.Nbr) AS NMBR"
+                       " FROM PAccountMonth t WHERE t.LOC = 7 GROUP BY t.Mon, t.Details")
+            .arg(month(QStringLiteral("t.Mon"))),
         QStringLiteral("CREATE VIEW ChrtPatient AS"
                        " SELECT x.Yr, x.MNT, COUNT(*) AS PatCnt FROM"
                        " (SELECT CAST(substr(CAST(h.RgDate AS TEXT), 1, 4) AS INTEGER) AS Yr,"
@@ -47,12 +48,15 @@ SchemaPart reportsSchema()
                        " GROUP BY x.Yr, x.MNT")
             .arg(month(QStringLiteral("h.RgDate"))),
         QStringLiteral("CREATE VIEW ChrtConsult AS"
-                       " SELECT x.MNT, x.EmpName, SUM(x.AmtRec) AS Amt FROM"
-                       " (SELECT %1 AS MNT, COALESCE(s.EmpName, '') AS EmpName, a.AmtRec"
-                       " FROM PAccount a LEFT JOIN Staff s ON s.EID = a.EID) x"
-                       " GROUP BY x.MNT, x.EmpName")
-            .arg(month(QStringLiteral("a.Dat"))),
+                       " SELECT %1 AS MNT, COALESCE(s.EmpName, '') AS EmpName, SUM(t.Amt) AS Amt"
+                       " FROM PAccountMonth t LEFT JOIN Staff s ON s.EID = t.EID"
+                       " GROUP BY t.Mon, COALESCE(s.EmpName, '')")
+            .arg(month(QStringLiteral("t.Mon"))),
     };
+    p.tables = {accountMonthTotalsTable()};
+    // The lab and special diagnostics rows of a month, for the lab reports and month lists.
+    p.indexes = {QStringLiteral("CREATE INDEX PAccount_Loc_Date ON PAccount (LOC, Dat)")};
+    p.engineObjects = createAccountMonthTotalsTriggers;
     return p;
 }
 

@@ -1,5 +1,6 @@
 #include "Schema.h"
 
+#include "AccountMonthTotals.h"
 #include "AccountsSchema.h"
 #include "CommonSchema.h"
 #include "Database.h"
@@ -104,6 +105,13 @@ QList<Step> steps()
          [](Database& db) {
              coverLedgerIndexes(db);
              completeTables(db);
+         }},
+        // The report screens: per-month account totals kept by triggers (filled here once) and
+        // the lab rows of a month indexed; the chart views read the totals.
+        {11,
+         [](Database& db) {
+             completeTables(db);
+             rebuildAccountMonthTotals(db);
          }},
     };
 }

@@ -1,5 +1,6 @@
 #include "DataGenerator.h"
 
+#include "AccountMonthTotals.h"
 #include "Database.h"
 #include "Dialect.h"
 
@@ -45,6 +46,66 @@ const char* kAreas[] = {
     "Sabzazar",   "Valencia",     "Askari 10",        "Canal View",        "Sui Gas Society",
     "Marghzar",   "Raiwind Road", "Thokar Niaz Baig", "Kot Lakhpat",       "Walton"};
 
+// The lab's catalogue: each base test in up to three forms makes about 150 tests.
+const char* kTests[] = {"Complete Blood Count",
+                        "Haemoglobin",
+                        "ESR",
+                        "Platelet Count",
+                        "Blood Group",
+                        "Blood Sugar",
+                        "HbA1c",
+                        "Urea",
+                        "Creatinine",
+                        "Uric Acid",
+                        "Bilirubin",
+                        "SGPT (ALT)",
+                        "SGOT (AST)",
+                        "Alkaline Phosphatase",
+                        "Total Protein",
+                        "Albumin",
+                        "Cholesterol",
+                        "Triglycerides",
+                        "HDL Cholesterol",
+                        "LDL Cholesterol",
+                        "Sodium",
+                        "Potassium",
+                        "Chloride",
+                        "Calcium",
+                        "Phosphorus",
+                        "Magnesium",
+                        "Iron",
+                        "Ferritin",
+                        "Vitamin D",
+                        "Vitamin B12",
+                        "TSH",
+                        "Free T3",
+                        "Free T4",
+                        "Prolactin",
+                        "LH",
+                        "FSH",
+                        "Beta HCG",
+                        "Troponin I",
+                        "CK-MB",
+                        "Amylase",
+                        "Lipase",
+                        "CRP",
+                        "RA Factor",
+                        "ASO Titre",
+                        "Widal Test",
+                        "Typhidot",
+                        "Malaria Parasite",
+                        "Dengue NS1",
+                        "HBsAg",
+                        "Anti HCV",
+                        "HIV Screening",
+                        "Urine Routine"};
+const char* kForms[] = {"", " (Urgent)", " (Repeat)"};
+// Special diagnostics: X-ray kinds (account 123) and the other kinds (account 124).
+const char* kXRays[] = {"X-Ray Chest PA View", "X-Ray Abdomen Erect", "X-Ray Knee AP/Lat",
+                        "X-Ray Lumbar Spine",  "X-Ray Skull",         "X-Ray Pelvis"};
+const char* kSpecials[] = {"Ultrasound Abdomen", "Ultrasound Pelvis", "ECG",
+                           "Echocardiography",   "CT Scan Brain",     "Endoscopy"};
+
 template <size_t N> void fillNames(Database& db, const char* table, const char* (&names)[N])
 {
     db.exec(QStringLiteral("CREATE TABLE %1 (i INTEGER PRIMARY KEY, name TEXT)")
@@ -52,6 +113,124 @@ template <size_t N> void fillNames(Database& db, const char* table, const char* 
     for (size_t i = 0; i < N; ++i)
         db.exec(QStringLiteral("insert into %1 (i, name) values (?, ?)").arg(QLatin1String(table)),
                 {qint64(i), QString::fromLatin1(names[i])});
+}
+
+// Categories, types and designations; the consultants get theirs and the hospital's other
+// staff (nurses, technicians, office and support, one in ten gone) join them.
+void staff(Database& db)
+{
+    const QStringList categories = {"Medical", "Paramedical", "Administration"};
+    for (int c = 0; c < categories.size(); ++c)
+        db.exec(QStringLiteral("insert into StaffCateg (CID, CategName) values (?, ?)"),
+                {c + 1, categories[c]});
+    struct Kind {
+        int category;
+        const char* type;
+        QStringList designations;
+    };
+    const QList<Kind> kinds = {
+        {1, "Consultant", {"Professor", "Associate Professor", "Assistant Professor"}},
+        {1, "Medical Officer", {"Senior Medical Officer", "Medical Officer", "House Officer"}},
+        {2, "Nursing", {"Head Nurse", "Staff Nurse", "Nursing Assistant"}},
+        {2, "Laboratory", {"Lab Technologist", "Lab Technician", "Radiographer"}},
+        {3, "Office", {"Accountant", "Receptionist", "Computer Operator"}},
+        {3, "Support", {"Ward Boy", "Security Guard", "Sweeper"}}};
+    int designation = 0;
+    for (int t = 0; t < kinds.size(); ++t) {
+        db.exec(QStringLiteral("insert into StaffType (TypID, CID, TypeName) values (?, ?, ?)"),
+                {t + 1, kinds[t].category, QString::fromLatin1(kinds[t].type)});
+        for (const QString& name : kinds[t].designations)
+            db.exec(QStringLiteral("insert into Designations (DgID, CID, TypID, Designation) "
+                                   "values (?, ?, ?, ?)"),
+                    {++designation, kinds[t].category, t + 1, name});
+    }
+    db.exec(QStringLiteral("update Staff set CID = 1, TypID = 1, DgID = EID % 3 + 1, Gender = "
+                           "'Male', DOH = ?, ContactNo1 = '0300-' || CAST(4000000 + EID * 7919 AS "
+                           "TEXT) where isConsultant = 1"),
+            {QDate::currentDate().addYears(-6)});
+    for (int e = 0; e < 160; ++e) {
+        const int type = 2 + e % 5; // types 2 to 6
+        const bool female = type == 3 || e % 3 == 0;
+        const char* firstName = kFirst[(female ? 29 : 0) + (e * 7) % (female ? 31 : 29)];
+        db.exec(QStringLiteral("insert into Staff (act, EmpName, Fname, Gender, ContactNo1, CID, "
+                               "TypID, DgID, DepID, DOH, DODep) values (?, ?, ?, ?, ?, ?, ?, ?, "
+                               "?, ?, ?)"),
+                {e % 10 == 9 ? 0 : 1,
+                 QStringLiteral("%1 %2").arg(QLatin1String(firstName),
+                                             QLatin1String(kLast[(e * 11) % 50])),
+                 QStringLiteral("%1 %2").arg(QLatin1String(kFirst[(e * 5) % 29]),
+                                             QLatin1String(kLast[(e * 11) % 50])),
+                 female ? QStringLiteral("Female") : QStringLiteral("Male"),
+                 QStringLiteral("0301-%1").arg(5000000 + e * 7919), kinds[type - 1].category, type,
+                 (type - 1) * 3 + e % 3 + 1, e % 10 + 1, QDate::currentDate().addDays(-30 - e * 23),
+                 e % 10 == 9 ? QVariant(QDate::currentDate().addDays(-e)) : QVariant()});
+    }
+}
+
+// The test catalogue, and lab invoices for two registrations in five, each with one to four
+// tests charged to the registration's consultant.
+void labInvoices(Database& db)
+{
+    qint64 n = 0;
+    for (const char* form : kForms)
+        for (const char* test : kTests) {
+            if (n == 150)
+                break;
+            ++n;
+            db.exec(QStringLiteral("insert into TMain (Code, SNO, Name, Price, HID, AccTID) values "
+                                   "(?, ?, ?, ?, 1, 120)"),
+                    {QStringLiteral("L%1").arg(n, 3, 10, QLatin1Char('0')), n,
+                     QLatin1String(test) + QLatin1String(form), 150 + 50 * ((n * 7) % 13)});
+        }
+    db.exec(QStringLiteral("CREATE TABLE DgTest (i INTEGER PRIMARY KEY, Code TEXT)"));
+    db.exec(QStringLiteral("insert into DgTest (i, Code) select SNO - 1, Code from TMain"));
+    db.exec(QStringLiteral("CREATE TABLE DgFour (k INTEGER PRIMARY KEY)"));
+    db.exec(QStringLiteral("insert into DgFour (k) values (0), (1), (2), (3)"));
+    db.exec(QStringLiteral("insert into Lab (InvNo, PRNO, Specimen, Dat, DelDat, EID, CompN, UID) "
+                           "select h.SNO, h.PRNO, 'Blood', h.RgDate, h.RgDate, h.EID, 'WS-GEN', 0 "
+                           "from PHistory h where h.SNO % 5 in (1, 3) order by h.SNO"));
+    // Tests of an invoice are distinct: 37 k differs for each k below 4 modulo 150.
+    db.exec(QStringLiteral("insert into LabTest (SNO, InvNo, TSNO, Code, HSNO, DSNO, Result, "
+                           "Prints) select f.k + 1, l.InvNo, f.k + 1, t.Code, 1, 1, '', 0 from "
+                           "Lab l join DgFour f on f.k <= (l.InvNo * 7) % 4 join DgTest t on "
+                           "t.i = (l.InvNo * 31 + f.k * 37) % 150 order by l.InvNo, f.k"));
+    db.exec(QStringLiteral(
+        "insert into PAccount (LOC, RefNo, PRNO, Dat, ACTNo, Details, Code, EID, Amount, Disc, "
+        "AmountIn, AmtRec, CompN, UID, SnId, RNDT) select 3, x.SNO, l.PRNO, l.Dat, 120, m.Name, "
+        "m.Code, l.EID, m.Price, 0, m.Price, m.Price, 'WS-GEN', 0, 1, 'GENLAB' || CAST(l.InvNo AS "
+        "TEXT) from LabTest x join Lab l on l.InvNo = x.InvNo join TMain m on m.Code = x.Code "
+        "order by l.InvNo, x.SNO"));
+    db.exec(QStringLiteral("update Lab set BillT = (select SUM(m.Price) from LabTest x join TMain "
+                           "m on m.Code = x.Code where x.InvNo = Lab.InvNo)"));
+    db.exec(QStringLiteral("update Lab set Rec = BillT"));
+    db.exec(QStringLiteral("DROP TABLE DgTest"));
+    db.exec(QStringLiteral("DROP TABLE DgFour"));
+}
+
+// One X-ray (account 123) or other special diagnostic (124) for one registration in twenty.
+void specialDiagnostics(Database& db)
+{
+    db.exec(QStringLiteral("CREATE TABLE DgSpecial (i INTEGER PRIMARY KEY, ACTNo INTEGER, Code "
+                           "TEXT, Name TEXT, Price DOUBLE PRECISION)"));
+    int i = 0;
+    for (const char* x : kXRays) {
+        db.exec(QStringLiteral("insert into DgSpecial values (?, 123, ?, ?, ?)"),
+                {i, QStringLiteral("XR%1").arg(i + 1), QLatin1String(x), 400 + 100 * (i % 3)});
+        ++i;
+    }
+    for (const char* x : kSpecials) {
+        db.exec(QStringLiteral("insert into DgSpecial values (?, 124, ?, ?, ?)"),
+                {i, QStringLiteral("SD%1").arg(i - 5), QLatin1String(x), 1000 + 500 * (i % 4)});
+        ++i;
+    }
+    db.exec(QStringLiteral(
+                "insert into PAccount (LOC, RefNo, PRNO, Dat, ACTNo, Details, Code, EID, Amount, "
+                "Disc, AmountIn, AmtRec, CompN, UID, SnId, RNDT) select 7, h.SNO, h.PRNO, "
+                "h.RgDate, k.ACTNo, k.Name, k.Code, h.EID, k.Price, 0, k.Price, k.Price, "
+                "'WS-GEN', 0, 1, 'GENSPL' || CAST(h.SNO AS TEXT) from PHistory h join DgSpecial "
+                "k on k.i = (h.SNO / 20) % %1 where h.SNO % 20 = 2 order by h.SNO")
+                .arg(i));
+    db.exec(QStringLiteral("DROP TABLE DgSpecial"));
 }
 
 } // namespace
@@ -122,6 +301,9 @@ void DataGenerator::run(Database& db) const
         for (const QString& n : names)
             db.exec(QStringLiteral("DROP INDEX ") + n);
     }
+    // The account rows go in without the per-month totals triggers; the totals are made from
+    // them at the end and the triggers come back.
+    dropAccountMonthTotalsTriggers(db);
 
     say("patients");
     const QDate first = QDate::currentDate().addYears(-3);
@@ -190,14 +372,24 @@ void DataGenerator::run(Database& db) const
                      side == 0 ? QStringLiteral("f.ACTNo") : QStringLiteral("107"), party, key,
                      text, side == 0 ? amount : QStringLiteral("0"),
                      side == 0 ? QStringLiteral("0") : amount));
+    staff(db);
+    say("lab invoices");
+    labInvoices(db);
+    say("special diagnostics");
+    specialDiagnostics(db);
     for (const char* t : {"DgSeq", "DgFirst", "DgMiddle", "DgLast", "DgArea", "DgFee"})
         db.exec(QStringLiteral("DROP TABLE ") + QLatin1String(t));
     say("indexes");
     for (const QString& ddl : rebuild)
         db.exec(ddl);
+    say("month totals");
+    rebuildAccountMonthTotals(db);
+    createAccountMonthTotalsTriggers(db);
     tx.commit();
     say("statistics");
-    for (const QString& t : bulk + QStringList{QStringLiteral("Patients")})
+    for (const QString& t :
+         bulk + QStringList{QStringLiteral("Patients"), QStringLiteral("Lab"),
+                            QStringLiteral("LabTest"), QStringLiteral("PAccountMonth")})
         db.exec(QStringLiteral("ANALYZE ") + t);
     if (db.engine() == Engine::SQLite)
         db.exec(QStringLiteral("ANALYZE PatientsText"));

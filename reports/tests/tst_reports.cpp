@@ -1,6 +1,7 @@
 // The report services: each tab's criteria as bound conditions, the consultant summary built in
 // memory, the lab summary's percentages, "Patient + Test" and the charts' dummy first category.
 
+#include "AccountMonthTotals.h"
 #include "ReportServices.h"
 #include "ReportsFixture.h"
 #include "Routines.h"
@@ -203,6 +204,105 @@ private slots:
             }
         });
         QCOMPARE(errors, (QStringList{QString(), QString()}));
+    }
+
+    // A period cut inside months: the whole months come from the monthly totals, the days at
+    // either end from the rows; either way the sums are those of the rows in the period.
+    void summaryOverPeriods_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<double>("amount");
+        // Lab rows of 10 on 31 Jan, 1 Feb, 14 Mar, 15 Mar, 30 Apr, 1 May, 10 May, 11 May.
+        QTest::newRow("whole months") << QDate(2026, 2, 1) << QDate(2026, 4, 30) << 4LL << 40.0;
+        QTest::newRow("cut at both ends")
+            << QDate(2026, 1, 31) << QDate(2026, 5, 10) << 7LL << 70.0;
+        QTest::newRow("inside one month")
+            << QDate(2026, 3, 15) << QDate(2026, 3, 20) << 1LL << 10.0;
+        QTest::newRow("month start to mid month")
+            << QDate(2026, 3, 1) << QDate(2026, 5, 10) << 5LL << 50.0;
+        QTest::newRow("mid month to month end")
+            << QDate(2026, 3, 15) << QDate(2026, 5, 31) << 5LL << 50.0;
+        QTest::newRow("nothing") << QDate(2026, 6, 1) << QDate(2026, 6, 30) << 0LL << 0.0;
+    }
+
+    void summaryOverPeriods()
+    {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(qint64, count);
+        QFETCH(double, amount);
+        TestDatabase t;
+        ReportsFixture f(t.db());
+        const QString pr = f.registration(f.patient("Sana", "Female"), {2026, 1, 31}, f.drAmna);
+        for (const QDate& d :
+             {QDate(2026, 1, 31), QDate(2026, 2, 1), QDate(2026, 3, 14), QDate(2026, 3, 15),
+              QDate(2026, 4, 30), QDate(2026, 5, 1), QDate(2026, 5, 10), QDate(2026, 5, 11)}) {
+            f.account(pr, d, 3, 120, "Blood Count", 10, f.drAmna);
+            f.account(pr, d, 3, 120, "Blood Count", 1000, f.drBilal); // another consultant
+        }
+        const SummaryCriteria c{SummaryKind::LabTests, entry(f.drAmna, "Dr. Amna"),
+                                Period{from, to}};
+        const QList<SummaryRow> rows = reports::consultantSummary(t.db(), c);
+        QCOMPARE(rows.size(), count ? 1 : 0);
+        if (count) {
+            QCOMPARE(rows[0].count, count);
+            QCOMPARE(rows[0].amount, amount);
+        }
+    }
+
+    // The per-month totals stay those of the rows after inserts, updates of every column they
+    // key or sum, deletes and a registration's cascade.
+    void monthTotalsFollowTheRows()
+    {
+        TestDatabase t;
+        Database& db = t.db();
+        ReportsFixture f(db);
+        auto snapshot = [&] {
+            QStringList out;
+            QSqlQuery q = db.exec("SELECT Mon, LOC, ACTNo, Details, EID, Nbr, Amt, PosNbr, PosAmt "
+                                  "FROM PAccountMonth ORDER BY Mon, LOC, ACTNo, Details, EID");
+            while (q.next())
+                out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+                           .arg(q.value(0).toDate().toString(Qt::ISODate), q.value(1).toString(),
+                                q.value(2).toString(), q.value(3).toString(), q.value(4).toString(),
+                                q.value(5).toString(),
+                                QString::number(q.value(6).toDouble(), 'f', 2),
+                                q.value(7).toString(),
+                                QString::number(q.value(8).toDouble(), 'f', 2));
+            return out;
+        };
+        auto sameAsRebuilt = [&](const char* step) {
+            const QStringList kept = snapshot();
+            rebuildAccountMonthTotals(db);
+            if (kept != snapshot())
+                qWarning() << step << kept << snapshot();
+            return kept == snapshot();
+        };
+        const QString a = f.registration(f.patient("Sana", "Female"), {2026, 1, 5}, f.drAmna);
+        const QString b = f.registration(f.patient("Ali", "Male"), {2026, 2, 5}, f.drBilal);
+        for (int i = 0; i < 12; ++i)
+            f.account(i % 2 ? a : b, QDate(2026, 1 + i % 3, 1 + i * 2), i % 3 ? 3 : 4,
+                      i % 3 ? 120 : 113, i % 4 ? QStringLiteral("Blood Count") : QString(),
+                      i == 5 ? 0 : 10.25 * i - 20, i % 5 ? f.drAmna : 0);
+        db.exec("INSERT INTO PAccount (LOC, PRNO, ACTNo, AmtRec) VALUES (7, ?, 124, 99)", {a});
+        QVERIFY(sameAsRebuilt("inserts"));
+        QVERIFY(snapshot().size() > 5);
+
+        db.exec("UPDATE PAccount SET Dat = ? WHERE Dat < ?",
+                {QDate(2026, 5, 31), QDate(2026, 1, 8)});
+        db.exec("UPDATE PAccount SET AmtRec = AmtRec + 7.5 WHERE LOC = 3");
+        db.exec("UPDATE PAccount SET Details = 'Liver Function', EID = ? WHERE ACTNo = 113",
+                {f.drBilal});
+        db.exec("UPDATE PAccount SET LOC = 7, ACTNo = 123 WHERE Details IS NULL");
+        QVERIFY(sameAsRebuilt("updates"));
+
+        db.exec("DELETE FROM PAccount WHERE AmtRec < 10");
+        db.exec("DELETE FROM PHistory WHERE PRNO = ?", {b});
+        QVERIFY(sameAsRebuilt("deletes"));
+        db.exec("DELETE FROM PAccount");
+        QCOMPARE(snapshot(), QStringList());
     }
 
     void labSummaryAndChart()
