@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 #include <QThread>
 #include <cerrno>
 #include <cstdio>
@@ -410,9 +411,25 @@ RestoreResult restoreDatabase(const ConnectionSpec& spec, const QString& file,
         RawSqlite live(spec.sqliteFile, SQLITE_OPEN_READWRITE);
         copyPages(source, live, true, progress);
     } else {
+        // Everything but the extensions: they belong to the database's owner (installed with
+        // the server), a workstation's role may not drop them, and the tables only need them
+        // to be there.
+        const ToolRun toc = runTool(QStringLiteral("pg_restore"), {QStringLiteral("--list"), file},
+                                    nullptr, nullptr);
+        if (toc.exitCode != 0)
+            throw MaintenanceError(
+                fail(QStringLiteral("%1 is not a readable backup").arg(file), toc.err));
+        QTemporaryFile list;
+        if (!list.open())
+            throw MaintenanceError(QStringLiteral("No room for the restore's list of contents."));
+        for (const QByteArray& line : toc.out.split('\n'))
+            if (!line.contains(" EXTENSION "))
+                list.write(line + '\n');
+        list.flush();
         QStringList args = pgConnectionArgs(spec);
         args << QStringLiteral("--single-transaction") << QStringLiteral("--clean")
-             << QStringLiteral("--if-exists") << QStringLiteral("--exit-on-error");
+             << QStringLiteral("--if-exists") << QStringLiteral("--exit-on-error")
+             << QStringLiteral("--use-list") << list.fileName();
         if (!spec.schema.isEmpty())
             args << QStringLiteral("--schema") << spec.schema;
         args << QStringLiteral("--dbname") << spec.database << file;
