@@ -21,17 +21,22 @@ inline void fillHospital(Database& db)
     pharmacy.items = 12;
     pharmacy.lines = 300;
     pharmacy.run(db);
-    db.exec(QStringLiteral("INSERT INTO TMain (Code, SNO, Name, Price) VALUES ('CBC', 1, 'Blood "
-                           "count', 300)"));
-    const QString prno = db.scalar(QStringLiteral("SELECT min(PRNO) FROM PHistory")).toString();
-    db.exec(QStringLiteral("INSERT INTO Lab (InvNo, PRNO, Dat) VALUES (1, ?, ?)"),
+    // A lab order of its own, beside whatever the generator made.
+    db.exec(QStringLiteral("INSERT INTO TMain (Code, SNO, Name, Price) VALUES ('MFIX', 999, "
+                           "'Fixture test', 300)"));
+    const QString prno =
+        db.scalar(QStringLiteral("SELECT min(PRNO) FROM PHistory WHERE PRNO NOT IN (SELECT PRNO "
+                                 "FROM Lab)"))
+            .toString();
+    db.exec(QStringLiteral("INSERT INTO Lab (InvNo, PRNO, Dat) SELECT COALESCE(MAX(InvNo), 0) + "
+                           "1, ?, ? FROM Lab"),
             {prno, QDate(2026, 12, 1)});
     db.exec(QStringLiteral("INSERT INTO VehType (VTID, VTname) VALUES (1, 'Ambulance')"));
     const int driver = db.scalar(QStringLiteral("SELECT min(EID) FROM Staff")).toInt();
     db.exec(QStringLiteral("INSERT INTO Vehicles (VID, VTID, RegNo, VName, DrID) VALUES (1, 1, "
                            "'LHR-1', 'Van', ?)"),
             {driver});
-    db.exec(QStringLiteral("INSERT INTO TestAlert (InvNo, PRNO, Code) VALUES (1, ?, 'CBC')"),
+    db.exec(QStringLiteral("INSERT INTO TestAlert (InvNo, PRNO, Code) VALUES (1, ?, 'MFIX')"),
             {prno});
 }
 
