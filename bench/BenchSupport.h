@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStringList>
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -53,6 +54,22 @@ inline Target open(const QString& engine, qint64 size,
     }
     t.db = Database::open(spec);
     return t;
+}
+
+// The arguments every size-comparing benchmark takes: engine (sqlite or a postgresql:// URI),
+// the small and the large size, and the runs per workload, each with the benchmark's default.
+struct BenchArgs {
+    QString engine;
+    qint64 small = 0;
+    qint64 large = 0;
+    int runs = 0;
+};
+
+inline BenchArgs benchArgs(const QStringList& a, qint64 small, qint64 large, int runs)
+{
+    return {a.size() > 1 ? a[1] : QStringLiteral("sqlite"),
+            a.size() > 2 ? a[2].toLongLong() : small, a.size() > 3 ? a[3].toLongLong() : large,
+            a.size() > 4 ? a[4].toInt() : runs};
 }
 
 inline double median(std::vector<double> v)

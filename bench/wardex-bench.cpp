@@ -104,11 +104,10 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QStringList a = app.arguments();
-    const QString engine = a.size() > 1 ? a[1] : QStringLiteral("sqlite");
-    const qint64 small = a.size() > 2 ? a[2].toLongLong() : 10000;
-    const qint64 large = a.size() > 3 ? a[3].toLongLong() : 1000000;
-    const int runs = a.size() > 4 ? a[4].toInt() : 9;
+    const BenchArgs args = benchArgs(app.arguments(), 10000, 1000000, 9);
+    const QString engine = args.engine;
+    const qint64 small = args.small, large = args.large;
+    const int runs = args.runs;
     std::map<qint64, std::map<QString, double>> results;
     QString label;
     try {
