@@ -7,11 +7,14 @@
 //   wardex-admin post --database <...>              the posting run, once
 //   wardex-admin backup --database <...> [--to <folder>]   a verified backup; prints its path
 //   wardex-admin restore --database <...> [--yes] <file>   replaces the database with a backup
+//   wardex-admin check --database <...> [--refused <file>]   the consistency check; exit 1 on
+//                                                   any violation
 //
 // Passwords are read from standard input: asked twice with echo off on a terminal, one line
 // when piped. Nothing secret is printed.
 
 #include "Backup.h"
+#include "Checker.h"
 #include "CommandLine.h"
 #include "Config.h"
 #include "ConnectionChoice.h"
@@ -25,6 +28,7 @@
 #include "UserService.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QStringList>
 #include <cstdio>
 #include <iostream>
@@ -52,7 +56,12 @@ const char* const Commands =
     "                        backup screen set) and print its path last\n"
     "  restore [--yes] FILE  verify FILE, keep a backup of the database as "
     "it is,\n"
-    "                        then replace the database with FILE\n";
+    "                        then replace the database with FILE\n"
+    "  check [--refused FILE]\n"
+    "                        check the ledger, sessions, numbers, documents and\n"
+    "                        stock from the raw tables; one line per rule, exit 1\n"
+    "                        when anything is wrong (FILE: keys of refused\n"
+    "                        documents, one a line, that must appear nowhere)\n";
 
 std::string readLine(bool echoOff)
 {
@@ -141,16 +150,22 @@ int main(int argc, char** argv)
     const QCommandLineOption yesOption(QStringLiteral("yes"),
                                        QStringLiteral("restore: do not ask before replacing."));
     cli.parser().addOption(yesOption);
+    const QCommandLineOption refusedOption(
+        QStringLiteral("refused"),
+        QStringLiteral("check: a file of refused documents' keys, one a line."),
+        QStringLiteral("file"));
+    cli.parser().addOption(refusedOption);
     cli.parser().addPositionalArgument(QStringLiteral("command"),
                                        QStringLiteral("init, reset-admin-password, "
-                                                      "reset-user-password, demo, post, backup "
-                                                      "or restore"));
+                                                      "reset-user-password, demo, post, backup, "
+                                                      "restore or check"));
     if (const auto status = cli.parse(argc, argv, 1, 2))
         return *status;
     QStringList rest = cli.parser().positionalArguments();
     const QString command = rest.takeFirst();
     static const QStringList known = {
-        "init", "reset-admin-password", "reset-user-password", "demo", "post", "backup", "restore"};
+        "init", "reset-admin-password", "reset-user-password", "demo", "post", "backup", "restore",
+        "check"};
     if (!known.contains(command))
         return cli.fail(QStringLiteral("unknown command \"%1\" (see --help)").arg(command));
     const QString databaseText = cli.parser().value(databaseOption);
@@ -236,6 +251,28 @@ int main(int argc, char** argv)
                         qPrintable(result.safetyBackup), qPrintable(spec.describe()),
                         qPrintable(file));
             return 0;
+        }
+        if (command == QLatin1String("check")) {
+            if (schema::version(*db) == 0) {
+                std::fprintf(stderr, "%s holds no Wardex database.\n", qPrintable(spec.describe()));
+                return 1;
+            }
+            CheckInput input;
+            if (cli.parser().isSet(refusedOption)) {
+                QFile file(cli.parser().value(refusedOption));
+                if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+                    return cli.fail(QStringLiteral("cannot read %1").arg(file.fileName()));
+                for (const QByteArray& line : file.readAll().split('\n'))
+                    if (!line.trimmed().isEmpty())
+                        input.refusedKeys.append(QString::fromUtf8(line.trimmed()));
+            }
+            const QList<CheckRule> rules = checkDatabase(*db, input);
+            std::printf("%s", qPrintable(checkReport(rules)));
+            const qint64 wrong = totalViolations(rules);
+            std::printf("%s\n", wrong == 0
+                                    ? "No violations."
+                                    : qPrintable(QStringLiteral("%1 violation(s).").arg(wrong)));
+            return wrong == 0 ? 0 : 1;
         }
         if (command == QLatin1String("reset-admin-password")) {
             if (schema::version(*db) == 0) {
