@@ -170,6 +170,9 @@ bool AdmissionDesk::LoadRecord(qint64 sno, AdmissionFields& f)
     m_patientId = q.value(QStringLiteral("PID")).toLongLong();
     m_opdEmerg = q.value(QStringLiteral("OPDEmerg")).toInt();
     const int admitted = q.value(QStringLiteral("Admitted")).toInt();
+    // Done with the row: on SQLite an unfinished read keeps its snapshot, and the transaction
+    // below could then not take the write lock once another workstation has written.
+    q.finish();
     m_status = admitted == 1 ? Admitted : admitted == 2 ? Discharged : NotAdmitted;
     m_prNo = f.PRNO;
     m_dischargeCode.clear();

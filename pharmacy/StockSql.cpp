@@ -138,9 +138,14 @@ QString storeNet(bool perBatch, bool filtered, bool fromTotals)
     const QString keys = perBatch ? QStringLiteral("x.Code, x.Batch") : QStringLiteral("x.Code");
     const QString keyOut = perBatch ? QStringLiteral("t.Code AS code, t.Batch AS batch")
                                     : QStringLiteral("t.Code AS code");
+    // Packs taken beyond what remains of one kind come out of the other: paid packs out of the
+    // bonus packs, bonus packs (a return of more bonus than is left) out of the paid ones. Only
+    // a place short of packs altogether shows a negative figure.
     return QStringLiteral("SELECT %1,"
-                          " CASE WHEN t.P < 0 THEN 0 ELSE t.P END AS NetQty,"
-                          " t.F + CASE WHEN t.P < 0 THEN t.P ELSE 0 END AS NetBon"
+                          " CASE WHEN t.P < 0 OR t.P + t.F < 0 THEN 0 WHEN t.F < 0 THEN t.P + t.F"
+                          " ELSE t.P END AS NetQty,"
+                          " CASE WHEN t.P < 0 OR t.P + t.F < 0 THEN t.P + t.F WHEN t.F < 0 THEN 0"
+                          " ELSE t.F END AS NetBon"
                           " FROM (SELECT %2, CAST(COALESCE(SUM(x.Q), 0) AS BIGINT) AS P,"
                           " CAST(COALESCE(SUM(x.B), 0) AS BIGINT) AS F FROM (%3) x GROUP BY %2) t")
         .arg(keyOut, keys,

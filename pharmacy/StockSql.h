@@ -10,8 +10,9 @@ namespace wdx::stocksql {
 // placeholders whose values the caller binds once per branch (see branchCount()).
 
 // Main store: one row per item (code, NetQty, NetBon), or per item and batch (code, batch,
-// NetQty, NetBon). Paid packs taken beyond what remains come out of the bonus packs, so NetQty
-// is never negative; NetBon is negative only when more left the store than it ever had.
+// NetQty, NetBon). Paid packs taken beyond what remains come out of the bonus packs and bonus
+// packs beyond what remains out of the paid ones, so NetQty is never negative; NetBon is
+// negative only when more left the store than it ever had.
 // fromTotals reads the per-key totals of StockTotals instead of the lines (same figures).
 QString storeNet(bool perBatch, bool filtered, bool fromTotals = false);
 int storeBranches(bool fromTotals = false);

@@ -187,9 +187,13 @@ void TestStockDocuments::returnLimitsCountBonus_data()
     QTest::addColumn<int>("qty");
     QTest::addColumn<int>("bon");
     QTest::addColumn<bool>("saved");
-    QTest::newRow("12 paid of 10 + 2") << 12 << 0 << true;
-    QTest::newRow("12 paid + 1 bonus") << 12 << 1 << false;
-    QTest::newRow("13 paid") << 13 << 0 << false;
+    QTest::addColumn<QString>("left"); // paid/bonus packs of the batch after a saved return
+    QTest::newRow("12 paid of 10 + 2") << 12 << 0 << true << "0/0";
+    QTest::newRow("12 paid + 1 bonus") << 12 << 1 << false << "";
+    QTest::newRow("13 paid") << 13 << 0 << false << "";
+    // More bonus packs than are left come out of the paid ones: never a negative bonus.
+    QTest::newRow("1 paid + 4 bonus") << 1 << 4 << true << "7/0";
+    QTest::newRow("0 paid + 3 bonus") << 0 << 3 << true << "9/0";
 }
 
 void TestStockDocuments::returnLimitsCountBonus()
@@ -197,6 +201,7 @@ void TestStockDocuments::returnLimitsCountBonus()
     QFETCH(int, qty);
     QFETCH(int, bon);
     QFETCH(bool, saved);
+    QFETCH(QString, left);
     QVERIFY(buy({line("AMX", "B1", 100, 10, 2)}).ok());
     PurchaseCard card;
     card.supplier = 7;
@@ -204,7 +209,8 @@ void TestStockDocuments::returnLimitsCountBonus()
     const SaveResult r = PurchaseDesk(db(), session(), PurchaseKind::Return).save(card);
     QCOMPARE(r.ok(), saved);
     if (saved) {
-        QCOMPARE(m_fx->storeBatch("AMX", "B1"), QString("0/0"));
+        QCOMPARE(m_fx->storeBatch("AMX", "B1"), left);
+        QCOMPARE(m_fx->store("AMX"), left);
     } else {
         QVERIFY(r.problem);
         QCOMPARE(r.problem->title, QString("Less Qty"));
