@@ -53,7 +53,8 @@ std::optional<Problem> Voucher::addLine(VoucherLine line)
                                 QStringLiteral("subAccount"));
     line.DR = roundHalfAway(line.DR, 2);
     line.CR = roundHalfAway(line.CR, 2);
-    if ((line.DR == 0.0 && line.CR == 0.0) || line.DR < 0.0 || line.CR < 0.0)
+    if (!std::isfinite(line.DR) || !std::isfinite(line.CR) || (line.DR == 0.0 && line.CR == 0.0) ||
+        line.DR < 0.0 || line.CR < 0.0)
         return Problem::warning(QStringLiteral("Please enter valid values of Debit and Credit"),
                                 QStringLiteral("Accounts"), QStringLiteral("debit"));
     if (line.DR != 0.0 && line.CR != 0.0)

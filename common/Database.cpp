@@ -108,6 +108,8 @@ void Database::throwError(const QSqlError& err, const QString& sql)
     DbError e(text, sql);
     e.setUniqueViolation(isUniqueError(err));
     e.setForeignKeyViolation(isForeignKeyError(err));
+    e.setConflict(err.nativeErrorCode() == QLatin1String("40P01") ||
+                  err.nativeErrorCode() == QLatin1String("40001"));
     throw e;
 }
 

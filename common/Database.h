@@ -41,12 +41,17 @@ public:
     // SQLSTATE 23503 / SQLite foreign key constraint: a row other rows still refer to.
     bool isForeignKeyViolation() const { return m_foreignKey; }
     void setForeignKeyViolation(bool f) { m_foreignKey = f; }
+    // SQLSTATE 40P01 / 40001: the engine rolled the transaction back to break a deadlock or a
+    // serialization conflict with another workstation; run again, it succeeds.
+    bool isConflict() const { return m_conflict; }
+    void setConflict(bool c) { m_conflict = c; }
 
 private:
     QString m_text;
     QString m_sql;
     bool m_unique = false;
     bool m_foreignKey = false;
+    bool m_conflict = false;
 };
 
 class Dialect;

@@ -129,6 +129,9 @@ void checkBalance(const LedgerEntry& entry)
         throw LedgerError(QStringLiteral("A ledger entry needs at least one row."));
     qint64 debit = 0, credit = 0;
     for (const LedgerLine& l : entry.lines) {
+        // Not a number or without end: no sum of cents can say whether it balances.
+        if (!std::isfinite(l.DR) || !std::isfinite(l.CR))
+            throw LedgerError(QStringLiteral("A ledger row's amount is not a number."));
         debit += cents(l.DR);
         credit += cents(l.CR);
     }
@@ -220,6 +223,9 @@ void Ledger::postBatch(const LedgerEntry& entry)
     }
     qint64 debit = 0, credit = 0;
     for (const LedgerLine& l : entry.lines) {
+        // Not a number or without end: no sum of cents can say whether it balances.
+        if (!std::isfinite(l.DR) || !std::isfinite(l.CR))
+            throw LedgerError(QStringLiteral("A ledger row's amount is not a number."));
         debit += cents(l.DR);
         credit += cents(l.CR);
     }

@@ -1,5 +1,6 @@
 #include "EquipmentStore.h"
 
+#include "ConflictRetry.h"
 #include "Database.h"
 #include "EquipmentQuantities.h"
 #include "NumberedInsert.h"
@@ -260,44 +261,49 @@ EquipmentVoucherDesk::Saved EquipmentVoucherDesk::save(const QList<EquipmentLine
         return r;
     const EquipmentVoucherKind& k = kind();
     try {
-        Transaction tx(m_db);
-        // The equipment rows are the locks, taken in id order so two vouchers never wait on
-        // each other; then every line is checked against what is present now.
-        QList<qint64> ids;
-        for (const EquipmentLine& l : lines)
-            ids << l.fid;
-        std::sort(ids.begin(), ids.end());
-        if (m_db.engine() == Engine::PostgreSQL) {
-            QStringList marks;
-            QVariantList params;
-            for (qint64 fid : ids) {
-                marks << QStringLiteral("?");
-                params << fid;
-            }
-            m_db.exec(QStringLiteral("SELECT FID FROM EQAssets WHERE FID IN (%1) ORDER BY FID"
-                                     " FOR UPDATE")
-                          .arg(marks.join(QStringLiteral(", "))),
-                      params);
-        }
-        if (m_kind != EqVoucher::Purchase)
+        r = withConflictRetry(m_db, [&]() -> Saved {
+            r = Saved{};
+            Transaction tx(m_db);
+            // The equipment rows are the locks, taken in id order so two vouchers never wait on
+            // each other; then every line is checked against what is present now.
+            QList<qint64> ids;
             for (const EquipmentLine& l : lines)
-                if (const auto p = checkLine(l, {}, section, false)) {
-                    r.problem = *p;
-                    return r;
+                ids << l.fid;
+            std::sort(ids.begin(), ids.end());
+            if (m_db.engine() == Engine::PostgreSQL) {
+                QStringList marks;
+                QVariantList params;
+                for (qint64 fid : ids) {
+                    marks << QStringLiteral("?");
+                    params << fid;
                 }
-        r.number = insertWithNextNumber(m_db, k.table, k.number, [&](qint64 number) {
-            int sno = 0;
-            for (const EquipmentLine& l : lines)
-                m_db.exec(QStringLiteral("INSERT INTO %1 (%2, SNO, FID, ScID, Qty, %3)"
-                                         " VALUES (?, ?, ?, ?, ?, ?)")
-                              .arg(k.table, k.number, k.date),
-                          {number, ++sno, l.fid,
-                           k.hasSection() ? QVariant(section) : QVariant(QMetaType(QMetaType::Int)),
-                           l.qty, date});
+                m_db.exec(QStringLiteral("SELECT FID FROM EQAssets WHERE FID IN (%1) ORDER BY FID"
+                                         " FOR NO KEY UPDATE")
+                              .arg(marks.join(QStringLiteral(", "))),
+                          params);
+            }
+            if (m_kind != EqVoucher::Purchase)
+                for (const EquipmentLine& l : lines)
+                    if (const auto p = checkLine(l, {}, section, false)) {
+                        r.problem = *p;
+                        return r;
+                    }
+            r.number = insertWithNextNumber(m_db, k.table, k.number, [&](qint64 number) {
+                int sno = 0;
+                for (const EquipmentLine& l : lines)
+                    m_db.exec(
+                        QStringLiteral("INSERT INTO %1 (%2, SNO, FID, ScID, Qty, %3)"
+                                       " VALUES (?, ?, ?, ?, ?, ?)")
+                            .arg(k.table, k.number, k.date),
+                        {number, ++sno, l.fid,
+                         k.hasSection() ? QVariant(section) : QVariant(QMetaType(QMetaType::Int)),
+                         l.qty, date});
+            });
+            for (qint64 fid : ids)
+                EquipmentQty(m_db, int(fid));
+            tx.commit();
+            return r;
         });
-        for (qint64 fid : ids)
-            EquipmentQty(m_db, int(fid));
-        tx.commit();
     } catch (const DbError& e) {
         r = Saved{};
         r.problem = Problem::critical(e.text(), QStringLiteral("Error"));

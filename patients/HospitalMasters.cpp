@@ -34,11 +34,15 @@ std::optional<Problem> checkedDelete(Database& db, const Session& s, Check check
         del();
         step.commit();
     } catch (const DbError& e) {
-        // A document the checks above do not know of still refers to the row.
-        if (e.isForeignKeyViolation())
+        // A document saved since the checks above, or one they do not know of, refers to the
+        // row: the checks' own message when they now see it.
+        if (e.isForeignKeyViolation()) {
+            if (auto p = check())
+                return p;
             return Problem::critical(
                 QStringLiteral("The selected record is in use. Cannot delete it."),
                 QStringLiteral("Delete"));
+        }
         throw;
     }
     tx.commit();
@@ -97,9 +101,9 @@ std::optional<Problem> DepartmentsService::checkRemove(qint64 id)
 
 std::optional<Problem> DepartmentsService::remove(qint64 id)
 {
-    return checkedDelete(m_db, m_session, [&] { return checkRemove(id); }, [&] {
-        m_db.exec(QStringLiteral("delete from Departments where DepID = ?"), {id});
-    });
+    return checkedDelete(
+        m_db, m_session, [&] { return checkRemove(id); },
+        [&] { m_db.exec(QStringLiteral("delete from Departments where DepID = ?"), {id}); });
 }
 
 // Room types, rooms and beds -------------------------------------------------------------------
@@ -200,9 +204,8 @@ std::optional<Problem> RoomsService::saveRoom(Room& r, RoomKey loaded, qint64* a
         *addedBed = 0;
     if (!allowed(m_session, Flag::RSav))
         return Problem::permissionDenied();
-    if (r.typeId <= 0 ||
-        !RecordExists(m_db, QStringLiteral("RoomTypes"), QStringLiteral("RTID"),
-                      QStringLiteral("RTID = ?"), {r.typeId}))
+    if (r.typeId <= 0 || !RecordExists(m_db, QStringLiteral("RoomTypes"), QStringLiteral("RTID"),
+                                       QStringLiteral("RTID = ?"), {r.typeId}))
         return Problem::critical(QStringLiteral("Please select a valid Room type."),
                                  QStringLiteral("Room Type"), QStringLiteral("roomType"));
     const QString name = r.name.trimmed();
@@ -250,9 +253,9 @@ std::optional<Problem> RoomsService::saveBed(Bed& b, qint64 loadedId)
     if (b.typeId <= 0)
         return Problem::critical(QStringLiteral("Please select a valid Room type."),
                                  QStringLiteral("Room Type"), QStringLiteral("bedRoomType"));
-    if (b.roomId <= 0 || CountRecords(m_db, QStringLiteral("Rooms"),
-                                      QStringLiteral("RTID = ? and RoomID = ?"),
-                                      {b.typeId, b.roomId}) == 0)
+    if (b.roomId <= 0 ||
+        CountRecords(m_db, QStringLiteral("Rooms"), QStringLiteral("RTID = ? and RoomID = ?"),
+                     {b.typeId, b.roomId}) == 0)
         return Problem::critical(QStringLiteral("Please select a valid Room Name."),
                                  QStringLiteral("Room Name"), QStringLiteral("bedRoom"));
     const QString name = b.name.trimmed();
@@ -289,9 +292,9 @@ std::optional<Problem> RoomsService::checkRemoveType(qint64 typeId)
 
 std::optional<Problem> RoomsService::removeType(qint64 typeId)
 {
-    return checkedDelete(m_db, m_session, [&] { return checkRemoveType(typeId); }, [&] {
-        m_db.exec(QStringLiteral("delete from RoomTypes where RTID = ?"), {typeId});
-    });
+    return checkedDelete(
+        m_db, m_session, [&] { return checkRemoveType(typeId); },
+        [&] { m_db.exec(QStringLiteral("delete from RoomTypes where RTID = ?"), {typeId}); });
 }
 
 std::optional<Problem> RoomsService::checkRemoveRoom(RoomKey room)
@@ -304,10 +307,12 @@ std::optional<Problem> RoomsService::checkRemoveRoom(RoomKey room)
 
 std::optional<Problem> RoomsService::removeRoom(RoomKey room)
 {
-    return checkedDelete(m_db, m_session, [&] { return checkRemoveRoom(room); }, [&] {
-        m_db.exec(QStringLiteral("delete from Rooms where RTID = ? and RoomID = ?"),
-                  {room.typeId, room.id});
-    });
+    return checkedDelete(
+        m_db, m_session, [&] { return checkRemoveRoom(room); },
+        [&] {
+            m_db.exec(QStringLiteral("delete from Rooms where RTID = ? and RoomID = ?"),
+                      {room.typeId, room.id});
+        });
 }
 
 std::optional<Problem> RoomsService::checkRemoveBed(qint64 typeId, qint64 roomId, qint64 bedId)
@@ -325,9 +330,11 @@ std::optional<Problem> RoomsService::checkRemoveBed(qint64 typeId, qint64 roomId
 std::optional<Problem> RoomsService::removeBed(qint64 typeId, qint64 roomId, qint64 bedId)
 {
     return checkedDelete(
-        m_db, m_session, [&] { return checkRemoveBed(typeId, roomId, bedId); }, [&] {
-            m_db.exec(QStringLiteral("delete from Beds where RTID = ? and RoomID = ? and BedID = ?"),
-                      {typeId, roomId, bedId});
+        m_db, m_session, [&] { return checkRemoveBed(typeId, roomId, bedId); },
+        [&] {
+            m_db.exec(
+                QStringLiteral("delete from Beds where RTID = ? and RoomID = ? and BedID = ?"),
+                {typeId, roomId, bedId});
         });
 }
 

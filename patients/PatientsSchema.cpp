@@ -2,6 +2,8 @@
 
 #include "Database.h"
 
+#include <QSqlQuery>
+
 namespace wdx {
 
 namespace {
@@ -123,9 +125,9 @@ void postgresSearchObjects(Database& db)
         "Address = CAST(NEW.Address AS TEXT) "
         "WHERE SNO IN (SELECT SNO FROM PHistory WHERE PID = NEW.PID); "
         "RETURN NULL; END $$"));
-    db.exec(QStringLiteral(
-        "CREATE OR REPLACE TRIGGER PHistory_Text AFTER INSERT OR DELETE ON PHistory "
-        "FOR EACH ROW EXECUTE FUNCTION wardex_registration_text()"));
+    db.exec(
+        QStringLiteral("CREATE OR REPLACE TRIGGER PHistory_Text AFTER INSERT OR DELETE ON PHistory "
+                       "FOR EACH ROW EXECUTE FUNCTION wardex_registration_text()"));
     // Saving a registration again sets its PID to the same value: only a real move counts.
     db.exec(QStringLiteral(
         "CREATE OR REPLACE TRIGGER PHistory_Text_Move AFTER UPDATE OF SNO, PID ON PHistory "
@@ -273,7 +275,7 @@ SchemaPart patientsSchema()
                        " PID INTEGER NOT NULL REFERENCES Patients(PID),"
                        " Refby {TEXT} DEFAULT '..',"
                        " EID INTEGER,"
-                       " DepID INTEGER,"
+                       " DepID INTEGER REFERENCES Departments(DepID),"
                        " BP {TEXT} DEFAULT '..',"
                        " PWeight {TEXT} DEFAULT '..',"
                        " Age {TEXT} DEFAULT '..',"
@@ -420,6 +422,49 @@ SchemaPart patientsSchema()
     };
     p.engineObjects = searchIndexes;
     return p;
+}
+
+void keyRegistrationDepartments(Database& db)
+{
+    // A registration whose department is gone names none.
+    db.exec(QStringLiteral("UPDATE PHistory SET DepID = NULL WHERE DepID IS NOT NULL AND NOT EXISTS"
+                           " (SELECT 1 FROM Departments d WHERE d.DepID = PHistory.DepID)"));
+    if (db.engine() == Engine::PostgreSQL) {
+        const bool keyed =
+            db.scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.table_constraints"
+                                     " WHERE table_schema = current_schema() AND table_name ="
+                                     " 'phistory' AND constraint_name = 'phistory_depid_fkey'"))
+                .toInt() > 0;
+        if (!keyed)
+            db.exec(QStringLiteral("ALTER TABLE PHistory ADD CONSTRAINT phistory_depid_fkey"
+                                   " FOREIGN KEY (DepID) REFERENCES Departments (DepID)"));
+        return;
+    }
+    // A table made with the key already has it.
+    QSqlQuery keys = db.exec(QStringLiteral("PRAGMA foreign_key_list(PHistory)"));
+    while (keys.next())
+        if (keys.value(QStringLiteral("from")).toString().compare(QLatin1String("DepID"),
+                                                                   Qt::CaseInsensitive) == 0)
+            return;
+    // SQLite cannot add a key to a table: triggers refuse what the key would, with its error.
+    const QString refuse =
+        QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'FOREIGN KEY constraint failed'); END");
+    const QString unknown =
+        QStringLiteral(" WHEN NEW.DepID IS NOT NULL AND NOT EXISTS"
+                       " (SELECT 1 FROM Departments d WHERE d.DepID = NEW.DepID)");
+    const QString named =
+        QStringLiteral(" WHEN EXISTS (SELECT 1 FROM PHistory h WHERE h.DepID = OLD.DepID)");
+    db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS PHistory_Department_Insert BEFORE INSERT ON PHistory") +
+            unknown + refuse);
+    db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS PHistory_Department_Update BEFORE UPDATE OF DepID"
+                           " ON PHistory") +
+            unknown + refuse);
+    db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS Departments_Registrations_Delete BEFORE DELETE ON"
+                           " Departments") +
+            named + refuse);
+    db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS Departments_Registrations_Update BEFORE UPDATE OF DepID"
+                           " ON Departments") +
+            named + refuse);
 }
 
 } // namespace wdx

@@ -59,6 +59,11 @@ std::optional<Problem> completeParticulars(RegistrationFields& f)
         *t = orDots(*t);
     f.contact = orZeros(f.contact);
     f.attContact = orZeros(f.attContact);
+    // The screen's date box always holds a day; a caller without one is refused, not failed on
+    // the registration's month.
+    if (!f.date.isValid())
+        return Problem::warning(QStringLiteral("Enter a valid date please."),
+                                QStringLiteral("Date"), QStringLiteral("date"));
     if (f.depId <= 0)
         return Problem::warning(QStringLiteral("Select a department please."),
                                 QStringLiteral("Department"), QStringLiteral("department"));

@@ -1,5 +1,6 @@
 #include "Consumption.h"
 
+#include "ConflictRetry.h"
 #include "Database.h"
 #include "Session.h"
 #include "StockModel.h"
@@ -121,49 +122,55 @@ SaveResult ConsumptionDesk::save(const ConsumptionNote& note)
         return r;
     }
     try {
-        Transaction tx(m_db);
-        const qint64 no = m_db.insertReturning(
-            QStringLiteral("INSERT INTO ConsM (CSDate, IssID, CompN, UID) VALUES (?, ?, ?, ?)"
-                           " RETURNING CSNo"),
-            {note.date, note.point, m_session.ComputerName, m_session.CurrentUserId});
-        QList<StockLine> moved;
-        int sno = 0;
-        for (const ConsumptionLine& l : note.lines) {
-            ++sno;
-            if (!atPoint(m_db, l.code, note.point)) {
-                r.problem = Problem::critical(
-                    QStringLiteral(
-                        "Item Not found. Please add the item in StockIssued card first."),
-                    QStringLiteral("New Item"), QStringLiteral("txtCode"));
+        r = withConflictRetry(m_db, [&]() -> SaveResult {
+            r = SaveResult{};
+            Transaction tx(m_db);
+            const qint64 no = m_db.insertReturning(
+                QStringLiteral("INSERT INTO ConsM (CSDate, IssID, CompN, UID) VALUES (?, ?, ?, ?)"
+                               " RETURNING CSNo"),
+                {note.date, note.point, m_session.ComputerName, m_session.CurrentUserId});
+            QList<StockLine> moved;
+            int sno = 0;
+            for (const ConsumptionLine& l : note.lines) {
+                ++sno;
+                if (!atPoint(m_db, l.code, note.point)) {
+                    r.problem = Problem::critical(
+                        QStringLiteral(
+                            "Item Not found. Please add the item in StockIssued card first."),
+                        QStringLiteral("New Item"), QStringLiteral("txtCode"));
+                    return r;
+                }
+                if (l.qty < 0 || l.units < 0) {
+                    r.problem =
+                        Problem::critical(QStringLiteral("Enter Quantity Please"),
+                                          QStringLiteral("Quantity"), QStringLiteral("txtQty"));
+                    return r;
+                }
+                m_db.exec(
+                    QStringLiteral("INSERT INTO ConsumeDet (CSNo, sno, Code, name, Batch, Qty,"
+                                   " Units) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                    {no, sno, l.code, l.name, l.batch, l.qty, l.units});
+                moved.append({Movement::Consumption, sno, l.code, l.batch, note.point});
+            }
+            const QList<Shortage> shortages = StockModel(m_db).settle(moved);
+            if (!shortages.isEmpty()) {
+                // What the short place held before this note: what it holds now plus every unit
+                // this note takes from it.
+                const Shortage& s = shortages.first();
+                qint64 taken = 0;
+                const qint64 pack = packOf(m_db, s.code, note.point);
+                for (const ConsumptionLine& l : note.lines)
+                    if (sameKey(l.code, s.code) &&
+                        (s.place != Shortage::Place::PointBatch || sameKey(l.batch, s.batch)))
+                        taken += qint64(l.qty) * pack + l.units;
+                r.problem = lessQtyProblem(std::max<qint64>(0, s.packs * pack + s.units + taken));
                 return r;
             }
-            if (l.qty < 0 || l.units < 0) {
-                r.problem = Problem::critical(QStringLiteral("Enter Quantity Please"),
-                                              QStringLiteral("Quantity"), QStringLiteral("txtQty"));
-                return r;
-            }
-            m_db.exec(QStringLiteral("INSERT INTO ConsumeDet (CSNo, sno, Code, name, Batch, Qty,"
-                                     " Units) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                      {no, sno, l.code, l.name, l.batch, l.qty, l.units});
-            moved.append({Movement::Consumption, sno, l.code, l.batch, note.point});
-        }
-        const QList<Shortage> shortages = StockModel(m_db).settle(moved);
-        if (!shortages.isEmpty()) {
-            // What the short place held before this note: what it holds now plus every unit
-            // this note takes from it.
-            const Shortage& s = shortages.first();
-            qint64 taken = 0;
-            const qint64 pack = packOf(m_db, s.code, note.point);
-            for (const ConsumptionLine& l : note.lines)
-                if (sameKey(l.code, s.code) &&
-                    (s.place != Shortage::Place::PointBatch || sameKey(l.batch, s.batch)))
-                    taken += qint64(l.qty) * pack + l.units;
-            r.problem = lessQtyProblem(std::max<qint64>(0, s.packs * pack + s.units + taken));
+            m_working.clear();
+            tx.commit();
+            r.number = no;
             return r;
-        }
-        m_working.clear();
-        tx.commit();
-        r.number = no;
+        });
     } catch (const DbError& e) {
         r = SaveResult{};
         r.problem = Problem::critical(e.text(), QStringLiteral("Error"));

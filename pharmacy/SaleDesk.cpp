@@ -1,5 +1,6 @@
 #include "SaleDesk.h"
 
+#include "ConflictRetry.h"
 #include "Database.h"
 #include "Format.h"
 #include "Ledger.h"
@@ -63,11 +64,11 @@ void lockPointRows(Database& db, const QList<SaleLine>& lines)
         batchParams << l.code.trimmed() << l.batch.trimmed();
     }
     db.exec(QStringLiteral("SELECT 1 FROM StockIssued WHERE ISSID = 1 AND (%1)"
-                           " ORDER BY Code, ISSID FOR UPDATE")
+                           " ORDER BY Code, ISSID FOR NO KEY UPDATE")
                 .arg(items.join(QStringLiteral(" OR "))),
             itemParams);
     db.exec(QStringLiteral("SELECT 1 FROM BatchExpIssued WHERE IssID = 1 AND (%1)"
-                           " ORDER BY Code, Batch, IssID FOR UPDATE")
+                           " ORDER BY Code, Batch, IssID FOR NO KEY UPDATE")
                 .arg(batches.join(QStringLiteral(" OR "))),
             batchParams);
 }
@@ -499,120 +500,130 @@ SaleResult SaleDesk::save(const SaleBill& input)
     const QString linesTable = sale ? QStringLiteral("Invoice") : QStringLiteral("InvoiceR");
     std::optional<SaleLine> shortLine;
     try {
-        Transaction tx(m_db);
-        SaleBill bill = input;
-        if (!sale && bill.fromInvoice > 0) {
-            // Returns against one invoice wait for each other, so two cannot both take what
-            // is left.
-            if (m_db.engine() == Engine::PostgreSQL)
-                m_db.exec(QStringLiteral("SELECT 1 FROM InvM WHERE InvNo = ? FOR UPDATE"),
-                          {bill.fromInvoice});
-            if (m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM InvM WHERE InvNo = ?"),
-                            {bill.fromInvoice})
-                    .toInt() == 0) {
-                r.problem = Problem::critical(QStringLiteral("Record does not exist"),
-                                              QStringLiteral("Record?"));
-                return r;
-            }
-        }
-        lockPointRows(m_db, bill.lines);
-        for (SaleLine& l : bill.lines) {
-            const int pack = pointPack(m_db, l.code);
-            if (pack == 0) {
-                r.problem = noItem(l.code);
-                return r;
-            }
-            // The line counts in the point's pack as it is now.
-            l.pack = pack;
-            if (!sale) {
-                if (!pointBatchExists(m_db, l.code, l.batch)) {
-                    r.problem = noBatch();
+        r = withConflictRetry(m_db, [&]() -> SaleResult {
+            r = SaleResult{};
+            shortLine.reset();
+            Transaction tx(m_db);
+            SaleBill bill = input;
+            if (!sale && bill.fromInvoice > 0) {
+                // Returns against one invoice wait for each other, so two cannot both take what
+                // is left.
+                if (m_db.engine() == Engine::PostgreSQL)
+                    m_db.exec(QStringLiteral("SELECT 1 FROM InvM WHERE InvNo = ? FOR UPDATE"),
+                              {bill.fromInvoice});
+                if (m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM InvM WHERE InvNo = ?"),
+                                {bill.fromInvoice})
+                        .toInt() == 0) {
+                    r.problem = Problem::critical(QStringLiteral("Record does not exist"),
+                                                  QStringLiteral("Record?"));
                     return r;
                 }
-                if (bill.fromInvoice > 0)
-                    if (auto p = checkReturnCap(l, bill.fromInvoice, 0)) {
-                        r.problem = p;
+            }
+            lockPointRows(m_db, bill.lines);
+            for (SaleLine& l : bill.lines) {
+                const int pack = pointPack(m_db, l.code);
+                if (pack == 0) {
+                    r.problem = noItem(l.code);
+                    return r;
+                }
+                // The line counts in the point's pack as it is now.
+                l.pack = pack;
+                if (!sale) {
+                    if (!pointBatchExists(m_db, l.code, l.batch)) {
+                        r.problem = noBatch();
                         return r;
                     }
+                    if (bill.fromInvoice > 0)
+                        if (auto p = checkReturnCap(l, bill.fromInvoice, 0)) {
+                            r.problem = p;
+                            return r;
+                        }
+                }
             }
-        }
-        if (auto p = checkDiscount(bill)) {
-            r.problem = p;
-            return r;
-        }
-        const SaleTotals t = SaleTotals::of(bill);
-        const QString key = NewRandomKey(m_db, 20, header, QStringLiteral("AccTransactions"));
-        const QString prno = lastRegistration(m_db, bill.patient);
-        const QString time = bill.time.isEmpty()
-                                 ? QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))
-                                 : bill.time;
-        const QString remarks =
-            bill.remarks.trimmed().isEmpty() ? QStringLiteral("...") : bill.remarks;
-        const qint64 number =
-            sale ? m_db.insertReturning(
-                       QStringLiteral("INSERT INTO InvM (RNDT, Dat, InvTime, PID, PRNO, RefNO,"
-                                      " DiscType, Disc, DiscAmount, Net, Rec, Returned, FreeID,"
-                                      " CompN, UID, Total)"
-                                      " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
-                                      " RETURNING InvNo"),
-                       {key, bill.date, time, bill.patient, prno, remarks, bill.discType, bill.disc,
-                        t.discAmount, t.net, bill.received, t.returned, bill.freeId,
-                        m_session.ComputerName, m_session.CurrentUserId, t.total})
-                 : m_db.insertReturning(
-                       QStringLiteral("INSERT INTO InvR (RNDT, Dat, InvTime, PID, PRNO, RefNO,"
-                                      " DiscType, Disc, DiscAmount, Net, CompN, UID, SaleInvNo)"
-                                      " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
-                                      " RETURNING InvNo"),
-                       {key, bill.date, time, bill.patient, prno, remarks, bill.discType, bill.disc,
-                        t.discAmount, t.net, m_session.ComputerName, m_session.CurrentUserId,
-                        bill.fromInvoice > 0 ? QVariant(bill.fromInvoice) : QVariant()});
-        QList<StockLine> moved;
-        int sno = 0;
-        for (const SaleLine& l : bill.lines) {
-            ++sno;
-            m_db.exec(QStringLiteral("INSERT INTO %1 (InvNo, sno, RNDT, Code, name, Batch, STP,"
-                                     " Qty, Units, Pack, Stax, Disc, Net, Cost, TP, Profit)"
-                                     " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                          .arg(linesTable),
-                      {number, sno, key, l.code.trimmed(), l.name, l.batch.trimmed(), l.stp, l.qty,
-                       l.units, l.pack, l.stax, l.disc, l.net(), l.cost, l.tp, l.profit()});
-            moved.append({sale ? Movement::Sale : Movement::SaleReturn, sno, l.code.trimmed(),
-                          l.batch.trimmed(), 1});
-        }
-        const QList<Shortage> shortages = StockModel(m_db).settle(moved);
-        if (!shortages.isEmpty()) {
-            shortLine = bill.lines.at(shortages.first().line - 1);
-        } else {
-            const QString n = QString::number(number);
-            LedgerEntry entry;
-            entry.RNDT = key;
-            entry.LOC = sale ? Loc::Sale : Loc::SaleReturn;
-            entry.PRNo = prno;
-            entry.PID = bill.patient;
-            LedgerLine cash;
-            cash.AccTID = Account::Cash;
-            cash.RefID = Account::PharmacySales;
-            cash.PerID = bill.patient;
-            cash.RSNO = bill.patient;
-            LedgerLine sales = cash;
-            sales.AccTID = Account::PharmacySales;
-            sales.RefID = Account::Cash;
-            if (sale) {
-                cash.DR = sales.CR = t.net;
-                cash.Description = QStringLiteral("Cash Debited for Sale of goods Inv # ") + n;
-                sales.Description = QStringLiteral("Sale of goods Credited for Cash  Inv # ") + n;
+            if (auto p = checkDiscount(bill)) {
+                r.problem = p;
+                return r;
+            }
+            const SaleTotals t = SaleTotals::of(bill);
+            const QString key = NewRandomKey(m_db, 20, header, QStringLiteral("AccTransactions"));
+            const QString prno = lastRegistration(m_db, bill.patient);
+            const QString time = bill.time.isEmpty()
+                                     ? QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))
+                                     : bill.time;
+            const QString remarks =
+                bill.remarks.trimmed().isEmpty() ? QStringLiteral("...") : bill.remarks;
+            const qint64 number =
+                sale ? m_db.insertReturning(
+                           QStringLiteral("INSERT INTO InvM (RNDT, Dat, InvTime, PID, PRNO, RefNO,"
+                                          " DiscType, Disc, DiscAmount, Net, Rec, Returned, FreeID,"
+                                          " CompN, UID, Total)"
+                                          " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+                                          " RETURNING InvNo"),
+                           {key, bill.date, time, bill.patient, prno, remarks, bill.discType,
+                            bill.disc, t.discAmount, t.net, bill.received, t.returned, bill.freeId,
+                            m_session.ComputerName, m_session.CurrentUserId, t.total})
+                     : m_db.insertReturning(
+                           QStringLiteral("INSERT INTO InvR (RNDT, Dat, InvTime, PID, PRNO, RefNO,"
+                                          " DiscType, Disc, DiscAmount, Net, CompN, UID, SaleInvNo)"
+                                          " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+                                          " RETURNING InvNo"),
+                           {key, bill.date, time, bill.patient, prno, remarks, bill.discType,
+                            bill.disc, t.discAmount, t.net, m_session.ComputerName,
+                            m_session.CurrentUserId,
+                            bill.fromInvoice > 0 ? QVariant(bill.fromInvoice) : QVariant()});
+            QList<StockLine> moved;
+            int sno = 0;
+            for (const SaleLine& l : bill.lines) {
+                ++sno;
+                m_db.exec(QStringLiteral("INSERT INTO %1 (InvNo, sno, RNDT, Code, name, Batch, STP,"
+                                         " Qty, Units, Pack, Stax, Disc, Net, Cost, TP, Profit)"
+                                         " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                              .arg(linesTable),
+                          {number, sno, key, l.code.trimmed(), l.name, l.batch.trimmed(), l.stp,
+                           l.qty, l.units, l.pack, l.stax, l.disc, l.net(), l.cost, l.tp,
+                           l.profit()});
+                moved.append({sale ? Movement::Sale : Movement::SaleReturn, sno, l.code.trimmed(),
+                              l.batch.trimmed(), 1});
+            }
+            const QList<Shortage> shortages = StockModel(m_db).settle(moved);
+            if (!shortages.isEmpty()) {
+                shortLine = bill.lines.at(shortages.first().line - 1);
             } else {
-                cash.CR = sales.DR = t.net;
-                cash.Description = QStringLiteral("Cash Credited for Sale  of goods Inv R # ") + n;
-                sales.Description = QStringLiteral("Sale of goods Debited for Cash  Inv R # ") + n;
+                const QString n = QString::number(number);
+                LedgerEntry entry;
+                entry.RNDT = key;
+                entry.LOC = sale ? Loc::Sale : Loc::SaleReturn;
+                entry.PRNo = prno;
+                entry.PID = bill.patient;
+                LedgerLine cash;
+                cash.AccTID = Account::Cash;
+                cash.RefID = Account::PharmacySales;
+                cash.PerID = bill.patient;
+                cash.RSNO = bill.patient;
+                LedgerLine sales = cash;
+                sales.AccTID = Account::PharmacySales;
+                sales.RefID = Account::Cash;
+                if (sale) {
+                    cash.DR = sales.CR = t.net;
+                    cash.Description = QStringLiteral("Cash Debited for Sale of goods Inv # ") + n;
+                    sales.Description =
+                        QStringLiteral("Sale of goods Credited for Cash  Inv # ") + n;
+                } else {
+                    cash.CR = sales.DR = t.net;
+                    cash.Description =
+                        QStringLiteral("Cash Credited for Sale  of goods Inv R # ") + n;
+                    sales.Description =
+                        QStringLiteral("Sale of goods Debited for Cash  Inv R # ") + n;
+                }
+                entry.lines = {cash, sales};
+                Ledger(m_db, m_session).post(entry);
+                m_working.clear();
+                tx.commit();
+                r.number = number;
+                r.totals = t;
             }
-            entry.lines = {cash, sales};
-            Ledger(m_db, m_session).post(entry);
-            m_working.clear();
-            tx.commit();
-            r.number = number;
-            r.totals = t;
-        }
+            return r;
+        });
     } catch (const DbError& e) {
         r = SaleResult{};
         r.problem = Problem::critical(e.text(), QStringLiteral("Error"));

@@ -1,5 +1,6 @@
 #include "StockDocuments.h"
 
+#include "ConflictRetry.h"
 #include "Database.h"
 #include "Ledger.h"
 #include "Routines.h"
@@ -191,111 +192,123 @@ SaveResult PurchaseDesk::save(const PurchaseCard& card)
     const QString header = purchase ? QStringLiteral("PurchM") : QStringLiteral("PRetM");
     const QString lines = purchase ? QStringLiteral("Purchase") : QStringLiteral("PReturn");
     try {
-        Transaction tx(m_db);
-        const QString key = NewRandomKey(m_db, 20, header, QStringLiteral("AccTransactions"));
-        const qint64 crd =
-            m_db.insertReturning(QStringLiteral("INSERT INTO %1 (RNDT, Dat, SID, RefNO, CompN, UID)"
-                                                " VALUES (?, ?, ?, ?, ?, ?) RETURNING Crd")
-                                     .arg(header),
-                                 {key, card.date, card.supplier,
-                                  card.refNo.trimmed().isEmpty() ? QStringLiteral("0") : card.refNo,
-                                  m_session.ComputerName, m_session.CurrentUserId});
-        StockModel stock(m_db);
-        QList<StockLine> moved;
-        QHash<int, int> requested;
-        double total = 0;
-        int sno = 0;
-        for (const PurchaseLine& l : card.lines) {
-            if (!itemExists(m_db, l.code)) {
-                r.problem = noItem(l.code);
+        r = withConflictRetry(m_db, [&]() -> SaveResult {
+            r = SaveResult{};
+            Transaction tx(m_db);
+            const QString key = NewRandomKey(m_db, 20, header, QStringLiteral("AccTransactions"));
+            const qint64 crd = m_db.insertReturning(
+                QStringLiteral("INSERT INTO %1 (RNDT, Dat, SID, RefNO, CompN, UID)"
+                               " VALUES (?, ?, ?, ?, ?, ?) RETURNING Crd")
+                    .arg(header),
+                {key, card.date, card.supplier,
+                 card.refNo.trimmed().isEmpty() ? QStringLiteral("0") : card.refNo,
+                 m_session.ComputerName, m_session.CurrentUserId});
+            StockModel stock(m_db);
+            QStringList codes;
+            for (const PurchaseLine& l : card.lines)
+                codes.append(l.code);
+            stock.lockItems(codes);
+            QList<StockLine> moved;
+            QHash<int, int> requested;
+            double total = 0;
+            int sno = 0;
+            for (const PurchaseLine& l : card.lines) {
+                if (!itemExists(m_db, l.code)) {
+                    r.problem = noItem(l.code);
+                    return r;
+                }
+                ++sno;
+                m_db.exec(
+                    QStringLiteral("INSERT INTO %1 (Crd, sno, RNDT, Code, name, Batch, Expiry,"
+                                   " Retail, CDisc, TP, Disc, Stax, Cost, Qty, Bon, Net)"
+                                   " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?)")
+                        .arg(lines),
+                    {crd, sno, key, l.code, l.name, l.batch, l.expiry, l.retail, l.cdisc, l.tp,
+                     l.disc, l.stax, l.qty, l.bon, l.net()});
+                if (purchase) {
+                    // A new batch gets the item's next serial; a known one only its new prices.
+                    m_db.exec(QStringLiteral(
+                                  "INSERT INTO BatchExpiry (SNO, Code, Batch, ExpDate, Retail, TP)"
+                                  " SELECT COALESCE(MAX(b.SNO), 0) + 1, ?, ?, ?, ?, ?"
+                                  " FROM BatchExpiry b WHERE b.Code = ?"
+                                  " ON CONFLICT (Code, Batch) DO UPDATE"
+                                  " SET Retail = excluded.Retail, TP = excluded.TP"),
+                              {l.code, l.batch, l.expiry, l.retail, l.tp, l.code});
+                    m_db.exec(
+                        QStringLiteral("UPDATE Stock SET Retail = ?, CDisc = ?, Disc = ?, TP = ?,"
+                                       " Stax = ?, Cost = ? WHERE Code = ?"),
+                        {l.retail, l.cdisc, l.disc, l.tp, l.stax, l.effectiveCost(), l.code});
+                }
+                moved.append({purchase ? Movement::Purchase : Movement::PurchaseReturn, sno, l.code,
+                              l.batch, 0});
+                requested.insert(sno, l.qty + l.bon);
+                total += l.net();
+            }
+            const QList<Shortage> short_ = stock.settle(moved);
+            if (!short_.isEmpty()) {
+                r.problem = shortageMessage(short_, requested);
                 return r;
             }
-            ++sno;
-            m_db.exec(QStringLiteral("INSERT INTO %1 (Crd, sno, RNDT, Code, name, Batch, Expiry,"
-                                     " Retail, CDisc, TP, Disc, Stax, Cost, Qty, Bon, Net)"
-                                     " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?)")
-                          .arg(lines),
-                      {crd, sno, key, l.code, l.name, l.batch, l.expiry, l.retail, l.cdisc, l.tp,
-                       l.disc, l.stax, l.qty, l.bon, l.net()});
             if (purchase) {
-                // A new batch gets the item's next serial; a known one only its new prices.
-                m_db.exec(
-                    QStringLiteral("INSERT INTO BatchExpiry (SNO, Code, Batch, ExpDate, Retail, TP)"
-                                   " SELECT COALESCE(MAX(b.SNO), 0) + 1, ?, ?, ?, ?, ?"
-                                   " FROM BatchExpiry b WHERE b.Code = ?"
-                                   " ON CONFLICT (Code, Batch) DO UPDATE"
-                                   " SET Retail = excluded.Retail, TP = excluded.TP"),
-                    {l.code, l.batch, l.expiry, l.retail, l.tp, l.code});
-                m_db.exec(QStringLiteral("UPDATE Stock SET Retail = ?, CDisc = ?, Disc = ?, TP = ?,"
-                                         " Stax = ?, Cost = ? WHERE Code = ?"),
-                          {l.retail, l.cdisc, l.disc, l.tp, l.stax, l.effectiveCost(), l.code});
+                m_db.exec(QStringLiteral("DELETE FROM PurchaseTemp WHERE Crd = ?"), {crd});
+                sno = 0;
+                for (const PurchaseLine& l : card.lines)
+                    m_db.exec(
+                        QStringLiteral("INSERT INTO PurchaseTemp (SNO, Crd, RNDT, Code, Name,"
+                                       " Batch, TP, Disc, Stax, Cost, Qty, Bon, Net, Expiry,"
+                                       " CDisc, Retail)"
+                                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                        {++sno, crd, key, l.code, l.name, l.batch, l.tp, l.disc, l.stax,
+                         l.effectiveCost(), l.qty, l.bon, l.net(), l.expiry, l.cdisc, l.retail});
             }
-            moved.append({purchase ? Movement::Purchase : Movement::PurchaseReturn, sno, l.code,
-                          l.batch, 0});
-            requested.insert(sno, l.qty + l.bon);
-            total += l.net();
-        }
-        const QList<Shortage> short_ = stock.settle(moved);
-        if (!short_.isEmpty()) {
-            r.problem = shortageMessage(short_, requested);
+            const qint64 whole = std::llround(total);
+            const int other = card.onAccount ? Account::Suppliers : Account::Cash;
+            const QString c = QString::number(crd);
+            LedgerEntry entry;
+            entry.RNDT = key;
+            entry.LOC = purchase ? Loc::Purchase : Loc::PurchaseReturn;
+            LedgerLine first; // the cash or payable row, naming the supplier
+            first.AccTID = other;
+            first.RefID = Account::Purchases;
+            first.PerID = card.supplier;
+            first.RSNO = card.supplier;
+            LedgerLine second; // the purchases row
+            second.AccTID = Account::Purchases;
+            second.RefID = other;
+            second.PerID = card.supplier;
+            second.RSNO = 0;
+            if (purchase) {
+                first.CR = second.DR = double(whole);
+                first.Description =
+                    card.onAccount
+                        ? QStringLiteral("Acc Payable Credited for purchase of goods Crd # ")
+                        : QStringLiteral("Cash Credited for purchase of goods Crd # ");
+                second.Description =
+                    card.onAccount
+                        ? QStringLiteral("Purchase of goods Debited for Acc Payable  Crd # ")
+                        : QStringLiteral("Purchase Debited for Cash of goods Crd # ");
+            } else {
+                first.DR = second.CR = double(whole);
+                first.Description =
+                    card.onAccount ? QStringLiteral("Acc Payable Debited for Purch Return R.Crd # ")
+                                   : QStringLiteral("Cash Debited for purchase Return R.Crd # ");
+                second.Description =
+                    card.onAccount
+                        ? QStringLiteral("Purch Return of goods Credited for Acc Payable  R.Crd # ")
+                        : QStringLiteral("Purch Return Credited for Cash Crd # ");
+            }
+            first.Description += c;
+            second.Description += c;
+            entry.lines = {first, second};
+            if (whole != 0)
+                Ledger(m_db, m_session).post(entry);
+            r.balance = refreshSupplierBalance(m_db, card.supplier);
+            m_working.clear();
+            tx.commit();
+            r.number = crd;
+            r.total = whole;
             return r;
-        }
-        if (purchase) {
-            m_db.exec(QStringLiteral("DELETE FROM PurchaseTemp WHERE Crd = ?"), {crd});
-            sno = 0;
-            for (const PurchaseLine& l : card.lines)
-                m_db.exec(
-                    QStringLiteral("INSERT INTO PurchaseTemp (SNO, Crd, RNDT, Code, Name,"
-                                   " Batch, TP, Disc, Stax, Cost, Qty, Bon, Net, Expiry,"
-                                   " CDisc, Retail)"
-                                   " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {++sno, crd, key, l.code, l.name, l.batch, l.tp, l.disc, l.stax,
-                     l.effectiveCost(), l.qty, l.bon, l.net(), l.expiry, l.cdisc, l.retail});
-        }
-        const qint64 whole = std::llround(total);
-        const int other = card.onAccount ? Account::Suppliers : Account::Cash;
-        const QString c = QString::number(crd);
-        LedgerEntry entry;
-        entry.RNDT = key;
-        entry.LOC = purchase ? Loc::Purchase : Loc::PurchaseReturn;
-        LedgerLine first; // the cash or payable row, naming the supplier
-        first.AccTID = other;
-        first.RefID = Account::Purchases;
-        first.PerID = card.supplier;
-        first.RSNO = card.supplier;
-        LedgerLine second; // the purchases row
-        second.AccTID = Account::Purchases;
-        second.RefID = other;
-        second.PerID = card.supplier;
-        second.RSNO = 0;
-        if (purchase) {
-            first.CR = second.DR = double(whole);
-            first.Description =
-                card.onAccount ? QStringLiteral("Acc Payable Credited for purchase of goods Crd # ")
-                               : QStringLiteral("Cash Credited for purchase of goods Crd # ");
-            second.Description =
-                card.onAccount ? QStringLiteral("Purchase of goods Debited for Acc Payable  Crd # ")
-                               : QStringLiteral("Purchase Debited for Cash of goods Crd # ");
-        } else {
-            first.DR = second.CR = double(whole);
-            first.Description =
-                card.onAccount ? QStringLiteral("Acc Payable Debited for Purch Return R.Crd # ")
-                               : QStringLiteral("Cash Debited for purchase Return R.Crd # ");
-            second.Description =
-                card.onAccount
-                    ? QStringLiteral("Purch Return of goods Credited for Acc Payable  R.Crd # ")
-                    : QStringLiteral("Purch Return Credited for Cash Crd # ");
-        }
-        first.Description += c;
-        second.Description += c;
-        entry.lines = {first, second};
-        if (whole != 0)
-            Ledger(m_db, m_session).post(entry);
-        r.balance = refreshSupplierBalance(m_db, card.supplier);
-        m_working.clear();
-        tx.commit();
-        r.number = crd;
-        r.total = whole;
+        });
     } catch (const DbError& e) {
         r = SaveResult{};
         r.problem = Problem::critical(e.text(), QStringLiteral("Error"));
@@ -409,62 +422,68 @@ SaveResult IssueDesk::save(const IssueNote& note)
         return r;
     }
     try {
-        Transaction tx(m_db);
-        const qint64 no = m_db.insertReturning(
-            issue ? QStringLiteral("INSERT INTO IssueM (IssDate, IssID, CompN, UID)"
-                                   " VALUES (?, ?, ?, ?) RETURNING IssNo")
-                  : QStringLiteral("INSERT INTO IssRm (IRDate, IssID, CompN, UID)"
-                                   " VALUES (?, ?, ?, ?) RETURNING IRNo"),
-            {note.date, note.point, m_session.ComputerName, m_session.CurrentUserId});
-        StockModel stock(m_db);
-        QList<StockLine> moved;
-        QHash<int, int> requested;
-        int sno = 0;
-        for (const IssueLine& l : note.lines) {
-            ++sno;
-            if (issue) {
-                if (!itemExists(m_db, l.code)) {
-                    r.problem = noItem(l.code);
+        r = withConflictRetry(m_db, [&]() -> SaveResult {
+            r = SaveResult{};
+            Transaction tx(m_db);
+            const qint64 no = m_db.insertReturning(
+                issue ? QStringLiteral("INSERT INTO IssueM (IssDate, IssID, CompN, UID)"
+                                       " VALUES (?, ?, ?, ?) RETURNING IssNo")
+                      : QStringLiteral("INSERT INTO IssRm (IRDate, IssID, CompN, UID)"
+                                       " VALUES (?, ?, ?, ?) RETURNING IRNo"),
+                {note.date, note.point, m_session.ComputerName, m_session.CurrentUserId});
+            StockModel stock(m_db);
+            QList<StockLine> moved;
+            QHash<int, int> requested;
+            int sno = 0;
+            for (const IssueLine& l : note.lines) {
+                ++sno;
+                if (issue) {
+                    if (!itemExists(m_db, l.code)) {
+                        r.problem = noItem(l.code);
+                        return r;
+                    }
+                    // Created once, with the item's prices of the first issue.
+                    stock.ensurePointItem(l.code, note.point);
+                    stock.ensurePointBatch(l.code, l.batch, note.point);
+                } else if (m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM StockIssued"
+                                                      " WHERE Code = ? AND IssID = ?"),
+                                       {l.code, note.point})
+                               .toInt() == 0) {
+                    r.problem = Problem::critical(
+                        QStringLiteral(
+                            "Item Not found. Please add the item in StockIssued card first."),
+                        QStringLiteral("New Item"), QStringLiteral("txtCode"));
                     return r;
                 }
-                // Created once, with the item's prices of the first issue.
-                stock.ensurePointItem(l.code, note.point);
-                stock.ensurePointBatch(l.code, l.batch, note.point);
-            } else if (m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM StockIssued"
-                                                  " WHERE Code = ? AND IssID = ?"),
-                                   {l.code, note.point})
-                           .toInt() == 0) {
-                r.problem = Problem::critical(
-                    QStringLiteral(
-                        "Item Not found. Please add the item in StockIssued card first."),
-                    QStringLiteral("New Item"), QStringLiteral("txtCode"));
+                m_db.exec(
+                    issue ? QStringLiteral("INSERT INTO IssueDet (sno, IssNo, Code, name, Batch,"
+                                           " Qty) VALUES (?, ?, ?, ?, ?, ?)")
+                          : QStringLiteral("INSERT INTO IssRetDet (sno, IRNo, Code, name, Batch,"
+                                           " Qty) VALUES (?, ?, ?, ?, ?, ?)"),
+                    {sno, no, l.code, l.name, l.batch, l.qty});
+                moved.append({issue ? Movement::Issue : Movement::IssueReturn, sno, l.code, l.batch,
+                              note.point});
+                requested.insert(sno, l.qty);
+            }
+            const QList<Shortage> short_ = stock.settle(moved);
+            if (!short_.isEmpty()) {
+                r.problem = shortageMessage(short_, requested);
                 return r;
             }
-            m_db.exec(issue ? QStringLiteral("INSERT INTO IssueDet (sno, IssNo, Code, name, Batch,"
-                                             " Qty) VALUES (?, ?, ?, ?, ?, ?)")
-                            : QStringLiteral("INSERT INTO IssRetDet (sno, IRNo, Code, name, Batch,"
-                                             " Qty) VALUES (?, ?, ?, ?, ?, ?)"),
-                      {sno, no, l.code, l.name, l.batch, l.qty});
-            moved.append({issue ? Movement::Issue : Movement::IssueReturn, sno, l.code, l.batch,
-                          note.point});
-            requested.insert(sno, l.qty);
-        }
-        const QList<Shortage> short_ = stock.settle(moved);
-        if (!short_.isEmpty()) {
-            r.problem = shortageMessage(short_, requested);
+            if (issue) {
+                m_db.exec(QStringLiteral("DELETE FROM IssueDetTemp WHERE IssNo = ?"), {no});
+                sno = 0;
+                for (const IssueLine& l : note.lines)
+                    m_db.exec(
+                        QStringLiteral("INSERT INTO IssueDetTemp (SNO, IssNo, Code, Name, Batch,"
+                                       " Qty) VALUES (?, ?, ?, ?, ?, ?)"),
+                        {++sno, no, l.code, l.name, l.batch, l.qty});
+            }
+            m_working.clear();
+            tx.commit();
+            r.number = no;
             return r;
-        }
-        if (issue) {
-            m_db.exec(QStringLiteral("DELETE FROM IssueDetTemp WHERE IssNo = ?"), {no});
-            sno = 0;
-            for (const IssueLine& l : note.lines)
-                m_db.exec(QStringLiteral("INSERT INTO IssueDetTemp (SNO, IssNo, Code, Name, Batch,"
-                                         " Qty) VALUES (?, ?, ?, ?, ?, ?)"),
-                          {++sno, no, l.code, l.name, l.batch, l.qty});
-        }
-        m_working.clear();
-        tx.commit();
-        r.number = no;
+        });
     } catch (const DbError& e) {
         r = SaveResult{};
         r.problem = Problem::critical(e.text(), QStringLiteral("Error"));

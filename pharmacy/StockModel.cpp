@@ -41,8 +41,11 @@ using PointKey = std::pair<QString, int>;
 using PointBatchKey = std::tuple<QString, QString, int>;
 
 // Locks the rows of `table` whose key columns match one of the keys, in key order, so that
-// every document takes its locks in the same order. SQLite needs none: a writing transaction
-// there already excludes every other writer.
+// every document takes its locks in the same order. The lock is FOR NO KEY UPDATE: the rows'
+// keys never change, and a stronger lock would also wait on the key-share locks another
+// document's lines take on the item as they are inserted (a deadlock when two documents name
+// the same items). SQLite needs none: a writing transaction there already excludes every other
+// writer.
 void lockRows(Database& db, const QString& table, const QStringList& columns,
               const QList<QVariantList>& keys)
 {
@@ -58,7 +61,7 @@ void lockRows(Database& db, const QString& table, const QStringList& columns,
         any.append(match);
         params += k;
     }
-    db.exec(QStringLiteral("SELECT 1 FROM %1 WHERE %2 ORDER BY %3 FOR UPDATE")
+    db.exec(QStringLiteral("SELECT 1 FROM %1 WHERE %2 ORDER BY %3 FOR NO KEY UPDATE")
                 .arg(table, any.join(QStringLiteral(" OR ")), columns.join(QStringLiteral(", "))),
             params);
 }
@@ -114,6 +117,17 @@ void StockModel::ensurePointBatch(const QString& code, const QString& batch, int
                              " FROM BatchExpIssued b WHERE b.Code = ? AND b.IssID = ?"
                              " ON CONFLICT (Code, Batch, IssID) DO NOTHING"),
               {point, code, batch, code, point});
+}
+
+void StockModel::lockItems(const QStringList& codes)
+{
+    QStringList sorted = codes;
+    sorted.sort(Qt::CaseInsensitive);
+    sorted.removeDuplicates();
+    QList<QVariantList> keys;
+    for (const QString& c : sorted)
+        keys.append({c});
+    lockRows(m_db, QStringLiteral("Stock"), {QStringLiteral("Code")}, keys);
 }
 
 QList<Shortage> StockModel::settle(const QList<StockLine>& lines)

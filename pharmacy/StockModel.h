@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 
@@ -59,6 +60,10 @@ public:
     // that leaves a store batch, a point item or a point batch below zero. The caller rolls
     // back when the list is not empty.
     QList<Shortage> settle(const QList<StockLine>& lines);
+    // Locks the items' store rows in code order, for a document that changes them line by line
+    // before it settles: two such documents naming the same items in another order then queue
+    // instead of deadlocking.
+    void lockItems(const QStringList& codes);
     // The message for a refused document, naming each short line.
     static Problem shortageProblem(const QList<Shortage>& shortages);
 

@@ -113,6 +113,8 @@ QList<Step> steps()
              completeTables(db);
              rebuildAccountMonthTotals(db);
          }},
+        // Registrations name their department through a key.
+        {14, keyRegistrationDepartments},
     };
 }
 

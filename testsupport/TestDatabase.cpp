@@ -63,6 +63,15 @@ TestDatabase::TestDatabase(Engine engine, bool withSchema) : m_engine(engine)
     m_session.SettingsPath = settingsPath();
 }
 
+QString TestDatabase::connectionText() const
+{
+    if (m_engine == Engine::SQLite)
+        return m_spec.sqliteFile;
+    QString uri = qEnvironmentVariable("WARDEX_TEST_PG");
+    uri += uri.contains(QLatin1Char('?')) ? QStringLiteral("&") : QStringLiteral("?");
+    return uri + QStringLiteral("schema=") + m_spec.schema;
+}
+
 TestDatabase::~TestDatabase()
 {
     m_db.reset();

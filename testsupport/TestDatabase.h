@@ -35,6 +35,8 @@ public:
     // errors the threads met come back by thread, empty where there was none.
     QStringList runTogether(int n, const std::function<void(int, Database&)>& work) const;
     const ConnectionSpec& spec() const { return m_spec; }
+    // The database as a tool's --database takes it: the file, or the URI with its schema.
+    QString connectionText() const;
     // A session logged in as the administrator with every right, on this database.
     Session& session() { return m_session; }
     QString settingsPath() const { return m_dir.path() + QStringLiteral("/settings/"); }

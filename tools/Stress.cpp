@@ -39,12 +39,31 @@ const QList<QPair<QString, int>> DefaultMix = {
 const char* const Items[] = {"AMX", "PCM", "BRF", "ORS", "INS", "SYR"};
 constexpr int Points = 3;
 
+// A refusal is a message the screen has for the case. An engine's error passed on as the
+// message (a deadlock, a lock timeout) is a failure that reached the user.
+bool isEngineError(const QString& text)
+{
+    static const char* const Marks[] = {"deadlock detected",
+                                        "could not serialize",
+                                        "database is locked",
+                                        "ERROR:",
+                                        "lock timeout",
+                                        "constraint failed",
+                                        "violates"};
+    for (const char* m : Marks)
+        if (text.contains(QLatin1String(m), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 StressOutcome outcomeOf(const QString& document, const QString& key,
                         const std::optional<Problem>& problem)
 {
     if (!problem)
         return {StressOutcome::Kind::Saved, document, key, {}};
-    return {StressOutcome::Kind::Refused, document, key, problem->text};
+    return {isEngineError(problem->text) ? StressOutcome::Kind::Failed
+                                         : StressOutcome::Kind::Refused,
+            document, key, problem->text};
 }
 
 } // namespace

@@ -22,6 +22,7 @@ private slots:
     void oneTimeUpdatesSkippedWhenRecordedDone();
     void updatingTwiceEqualsOnce();
     void failingStepIsReportedAndKeepsLastGoodVersion();
+    void registrationsKeyedToTheirDepartment();
 };
 
 // Takes a populated current database back to what an older version made: no version table,
@@ -39,6 +40,10 @@ static void makeOlder(Database& db)
     db.exec("DROP TABLE SchemaVersion");
     db.exec("update Invoice set Pack = null");
     db.exec("update Info set Valu2 = 0 where SNO = 26");
+    // Registrations did not name their department through a key (SQLite cannot drop one: its
+    // table keeps the key, and the step leaves such a table alone).
+    if (db.engine() == Engine::PostgreSQL)
+        db.exec("ALTER TABLE PHistory DROP CONSTRAINT phistory_depid_fkey");
     // The registration search table: none on PostgreSQL, one without the gender on SQLite.
     if (db.engine() == Engine::PostgreSQL) {
         db.exec("DROP TRIGGER PHistory_Text ON PHistory");
@@ -159,6 +164,40 @@ void TestMigrations::failingStepIsReportedAndKeepsLastGoodVersion()
     QVERIFY_THROWS_EXCEPTION(DbError, schema::ensureCurrent(db));
     QCOMPARE(schema::version(db), 2);
     QVERIFY(!db.columnExists("AccTransactions", "CSum"));
+}
+
+// An older database may hold a registration whose department was deleted; brought forward, it
+// names none, and a department that registrations name can no longer be deleted.
+void TestMigrations::registrationsKeyedToTheirDepartment()
+{
+    TestDatabase t;
+    populate(t.db());
+    makeOlder(t.db());
+    // A department that only a registration names (no employee), and a registration naming
+    // one that is gone.
+    t.db().exec("insert into Departments (DepID, DepName) values (77, 'Physiotherapy')");
+    t.db().exec("update PHistory set DepID = 77 where SNO = (select min(SNO) from PHistory)");
+    const QVariant named = 77;
+    if (t.db().engine() == Engine::SQLite)
+        t.db().exec("PRAGMA foreign_keys = OFF");
+    t.db().exec(
+        "insert into PHistory (Mont, MSNO, PRNO, RgDate, PID, DepID) select Mont, MSNO + 1000,"
+        " 'ORPHAN-1', RgDate, PID, 999 from PHistory where SNO = (select min(SNO) from"
+        " PHistory)");
+    if (t.db().engine() == Engine::SQLite)
+        t.db().exec("PRAGMA foreign_keys = ON");
+    schema::ensureCurrent(t.db());
+    QCOMPARE(t.db().scalar("select count(*) from PHistory where DepID = 999").toInt(), 0);
+    QVERIFY(t.db().scalar("select DepID from PHistory where PRNO = 'ORPHAN-1'").isNull());
+    for (const char* change : {"delete from Departments where DepID = ?",
+                               "update PHistory set DepID = 999 where DepID = ?"}) {
+        try {
+            t.db().exec(change, {named});
+            QFAIL(change);
+        } catch (const DbError& e) {
+            QVERIFY2(e.isForeignKeyViolation(), qPrintable(e.text()));
+        }
+    }
 }
 
 WARDEX_TEST_MAIN(TestMigrations)

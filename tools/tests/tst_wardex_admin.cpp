@@ -32,15 +32,6 @@ struct Run {
     QString out;
 };
 
-QString databaseText(const TestDatabase& t)
-{
-    if (t.engine() == Engine::SQLite)
-        return t.spec().sqliteFile;
-    QString uri = qEnvironmentVariable("WARDEX_TEST_PG");
-    uri += uri.contains(QLatin1Char('?')) ? QStringLiteral("&") : QStringLiteral("?");
-    return uri + QStringLiteral("schema=") + t.spec().schema;
-}
-
 Run run(const QString& program, const QStringList& args, const QByteArray& input,
         QString* errors = nullptr)
 {
@@ -66,7 +57,7 @@ Run admin(const QStringList& args, const QByteArray& input)
 void TestWardexAdmin::initThenResetPasswords()
 {
     TestDatabase t(false);
-    const QString db = databaseText(t);
+    const QString db = t.connectionText();
     Run r = admin({"init", "--database", db}, "First-Secret\n");
     QVERIFY2(r.code == 0, qPrintable(r.out));
     QVERIFY(!r.out.contains("First-Secret"));
@@ -113,7 +104,7 @@ void TestWardexAdmin::refusesBadInput()
     QFETCH(QByteArray, input);
     QFETCH(int, code);
     TestDatabase t(false);
-    args.replaceInStrings(QStringLiteral("@"), databaseText(t));
+    args.replaceInStrings(QStringLiteral("@"), t.connectionText());
     const Run r = admin(args, input);
     QCOMPARE(r.code, code);
     // Nothing was created by a refused init.
@@ -186,7 +177,7 @@ void TestWardexAdmin::commandLineConventions()
 void TestWardexAdmin::demoHospital()
 {
     TestDatabase t(false);
-    const QString db = databaseText(t);
+    const QString db = t.connectionText();
     Run r = admin({"demo", "--database", db}, "Demo-Secret\n");
     QVERIFY2(r.code == 0, qPrintable(r.out));
     QVERIFY(!r.out.contains("Demo-Secret"));
@@ -219,7 +210,7 @@ void TestWardexAdmin::demoHospital()
 void TestWardexAdmin::postingRunOnce()
 {
     TestDatabase t;
-    const QString db = databaseText(t);
+    const QString db = t.connectionText();
     // An invoice whose ledger rows never reached the database.
     t.db().exec("insert into Stock (Code, SNO, Name) values ('AMX', 1, 'Amoxil')");
     const qint64 pid =
@@ -241,7 +232,7 @@ void TestWardexAdmin::postingRunOnce()
 void TestWardexAdmin::backupAndRestore()
 {
     TestDatabase t;
-    const QString db = databaseText(t);
+    const QString db = t.connectionText();
     QTemporaryDir dir;
     t.db().exec("insert into Patients (PName) values ('Before the backup')");
     Run r = admin({"backup", "--database", db, "--to", dir.path()}, {});
