@@ -6,6 +6,7 @@
 #include "Routines.h"
 
 #include <QLocale>
+#include <QSqlQuery>
 
 namespace wdx::tradereport {
 
@@ -17,7 +18,6 @@ QString listDate(Database& db)
     return db.engine() == Engine::SQLite ? QStringLiteral("strftime('%d-%m-%y', Dat)")
                                          : QStringLiteral("to_char(Dat, 'DD-MM-YY')");
 }
-
 
 QString day(const QDate& d)
 {
@@ -84,6 +84,68 @@ Where saleWhere(const SaleFilter& f)
     return w;
 }
 
+// A list's statement in parts: the shown columns, the rest (FROM, WHERE, GROUP BY) and the
+// expressions that order its rows and together tell them apart.
+struct Listing {
+    QString shown;
+    QString rest;
+    QStringList keys;
+    QVariantList params;
+};
+
+// The list read a page at a time: the keys follow the shown columns as k0, k1, ...
+KeysetList keyset(const Listing& l)
+{
+    KeysetList k;
+    k.list.sql = QStringLiteral("SELECT ") + l.shown;
+    for (int i = 0; i < l.keys.size(); ++i) {
+        const QString alias = QStringLiteral("k%1").arg(i);
+        k.list.sql += QStringLiteral(", %1 AS %2").arg(l.keys.at(i), alias);
+        k.keys.append(alias);
+    }
+    k.list.sql += l.rest;
+    k.list.params = l.params;
+    return k;
+}
+
+// The whole list at once, in the same order, for a printout.
+ListQuery ordered(const Listing& l)
+{
+    return {QStringLiteral("SELECT ") + l.shown + l.rest + QStringLiteral(" ORDER BY ") +
+                l.keys.join(QStringLiteral(", ")),
+            l.params};
+}
+
+Listing purchaseListing(Database& db, const PurchaseFilter& f)
+{
+    const Where w = purchaseWhere(f);
+    const Dialect& d = db.dialect();
+    if (f.summarized)
+        return {QStringLiteral("Code, Name, SUM(Qty + Bon) AS Purch, %1 AS NetAmt")
+                    .arg(d.round(QStringLiteral("SUM(Net)"), 2)),
+                QStringLiteral(" FROM StockPurchase WHERE 1 = 1%1 GROUP BY Code, Name").arg(w.sql),
+                {QStringLiteral("COALESCE(Name, '')"), QStringLiteral("Code")},
+                w.params};
+    // A card's lines and a return's lines never share a key: categ tells the two apart.
+    return {QStringLiteral("%1 AS Dated, Crd, Code, Name, Qty + Bon AS Purch, Disc, %2 AS NetAmt")
+                .arg(listDate(db), d.round(QStringLiteral("Net"), 2)),
+            QStringLiteral(" FROM StockPurchase WHERE 1 = 1") + w.sql,
+            {QStringLiteral("Dat"), QStringLiteral("Crd"), QStringLiteral("categ"),
+             QStringLiteral("sno")},
+            w.params};
+}
+
+// Sale lines by date, time, invoice and line; a return's lines follow the sale of the same
+// number (Typ 2 after 1).
+Listing saleListing(const Where& w, const QString& shown)
+{
+    return {shown,
+            QStringLiteral(" FROM StockSale WHERE 1 = 1") + w.sql,
+            {QStringLiteral("Dat"), QStringLiteral("COALESCE(InvTime, '')"),
+             QStringLiteral("InvNo"), QStringLiteral("Typ"), QStringLiteral("SNO")},
+            w.params};
+}
+
 QString itemText(const QString& code, const QString& name)
 {
     return code.trimmed().isEmpty()
@@ -93,32 +155,22 @@ QString itemText(const QString& code, const QString& name)
 
 } // namespace
 
-ListQuery purchaseList(Database& db, const PurchaseFilter& f)
+KeysetList purchaseList(Database& db, const PurchaseFilter& f)
 {
-    const Where w = purchaseWhere(f);
-    const Dialect& d = db.dialect();
-    if (f.summarized)
-        return {QStringLiteral("SELECT Code, Name, SUM(Qty + Bon) AS Purch, %1 AS NetAmt"
-                               " FROM StockPurchase WHERE 1 = 1%2 GROUP BY Code, Name"
-                               " ORDER BY Name, Code")
-                    .arg(d.round(QStringLiteral("SUM(Net)"), 2), w.sql),
-                w.params};
-    return {QStringLiteral("SELECT %1 AS Dated, Crd, Code, Name, Qty + Bon AS Purch, Disc,"
-                           " %2 AS NetAmt FROM StockPurchase WHERE 1 = 1%3"
-                           " ORDER BY Dat, Crd, categ, Code")
-                .arg(listDate(db), d.round(QStringLiteral("Net"), 2), w.sql),
-            w.params};
+    return keyset(purchaseListing(db, f));
 }
 
 Totals purchaseTotals(Database& db, const PurchaseFilter& f)
 {
     const Where w = purchaseWhere(f);
+    QSqlQuery q = db.exec(
+        QStringLiteral("SELECT SUM(Net), SUM(Qty + Bon) FROM StockPurchase WHERE 1 = 1") + w.sql,
+        w.params);
     Totals t;
-    t.net = SumValue(db, QStringLiteral("SELECT SUM(Net) FROM StockPurchase WHERE 1 = 1") + w.sql,
-                     w.params);
-    t.units =
-        SumValue(db, QStringLiteral("SELECT SUM(Qty + Bon) FROM StockPurchase WHERE 1 = 1") + w.sql,
-                 w.params);
+    if (q.next()) {
+        t.net = q.value(0).toDouble();
+        t.units = q.value(1).toDouble();
+    }
     return t;
 }
 
@@ -126,7 +178,7 @@ PharmacyPrintout purchasePrintout(Database& db, const PurchaseFilter& f)
 {
     PharmacyPrintout p;
     p.layout = f.summarized ? QStringLiteral("rptPurchRep2") : QStringLiteral("rptPurchRep");
-    p.query = purchaseList(db, f);
+    p.query = ordered(purchaseListing(db, f));
     const Totals t = purchaseTotals(db, f);
     p.captions = {
         {QStringLiteral("LabelDates"), f.dates.on ? QStringLiteral("From Date : %1   To Date : %2")
@@ -152,44 +204,42 @@ PharmacyPrintout purchasePrintout(Database& db, const PurchaseFilter& f)
     return p;
 }
 
-ListQuery saleList(Database& db, const SaleFilter& f)
+KeysetList saleList(Database& db, const SaleFilter& f)
 {
-    const Where w = saleWhere(f);
     const Dialect& d = db.dialect();
-    return {
-        QStringLiteral("SELECT %1 AS Dated, InvNo, SType, Code, Name, InvTime, Qty1 AS Sale,"
-                       " UNT1 AS Unt1, %2 AS profit, %3 AS NetAmt FROM StockSale"
-                       " WHERE 1 = 1%4 ORDER BY Dat, InvTime, InvNo, Typ, SNO")
-            .arg(listDate(db), d.round(QStringLiteral("Prof1"), 2),
-                 d.round(QStringLiteral("Net1"), 2), w.sql),
-        w.params};
+    return keyset(saleListing(
+        saleWhere(f), QStringLiteral("%1 AS Dated, InvNo, SType, Code, Name, InvTime, Qty1 AS Sale,"
+                                     " UNT1 AS Unt1, %2 AS profit, %3 AS NetAmt")
+                          .arg(listDate(db), d.round(QStringLiteral("Prof1"), 2),
+                               d.round(QStringLiteral("Net1"), 2))));
 }
 
 Totals saleTotals(Database& db, const SaleFilter& f)
 {
     const Where w = saleWhere(f);
+    QSqlQuery q = db.exec(
+        QStringLiteral("SELECT SUM(Net1), SUM(Prof1), SUM(Qty1) FROM StockSale WHERE 1 = 1") +
+            w.sql,
+        w.params);
     Totals t;
-    t.net = SumValue(db, QStringLiteral("SELECT SUM(Net1) FROM StockSale WHERE 1 = 1") + w.sql,
-                     w.params);
-    t.profit = SumValue(db, QStringLiteral("SELECT SUM(Prof1) FROM StockSale WHERE 1 = 1") + w.sql,
-                        w.params);
-    t.units = SumValue(db, QStringLiteral("SELECT SUM(Qty1) FROM StockSale WHERE 1 = 1") + w.sql,
-                       w.params);
+    if (q.next()) {
+        t.net = q.value(0).toDouble();
+        t.profit = q.value(1).toDouble();
+        t.units = q.value(2).toDouble();
+    }
     return t;
 }
 
 PharmacyPrintout salePrintout(Database& db, const SaleFilter& f)
 {
-    const Where w = saleWhere(f);
     const Dialect& d = db.dialect();
     PharmacyPrintout p;
     p.layout = QStringLiteral("rptSale");
-    p.query = {
-        QStringLiteral("SELECT Dat, InvNo, SType, Code, Name, Qty1 AS Sale, UNT1 AS Unt1,"
-                       " %1 AS profit, %2 AS NetAmt, Net1 - Prof1 AS Net2, InvTime"
-                       " FROM StockSale WHERE 1 = 1%3 ORDER BY Dat, InvTime, InvNo, Typ, SNO")
-            .arg(d.round(QStringLiteral("Prof1"), 2), d.round(QStringLiteral("Net1"), 2), w.sql),
-        w.params};
+    p.query = ordered(saleListing(
+        saleWhere(f),
+        QStringLiteral("Dat, InvNo, SType, Code, Name, Qty1 AS Sale, UNT1 AS Unt1,"
+                       " %1 AS profit, %2 AS NetAmt, Net1 - Prof1 AS Net2, InvTime")
+            .arg(d.round(QStringLiteral("Prof1"), 2), d.round(QStringLiteral("Net1"), 2))));
     const Totals t = saleTotals(db, f);
     QString dates = QStringLiteral("Date:  All");
     if (f.dates.on) {
@@ -231,6 +281,17 @@ qint64 lastCard(Database& db)
 qint64 lastInvoice(Database& db)
 {
     return db.scalar(QStringLiteral("SELECT COALESCE(MAX(InvNo), 0) FROM InvM")).toLongLong();
+}
+
+QList<QPair<qint64, QString>> parties(Database& db, bool customers)
+{
+    QSqlQuery q =
+        db.exec(customers ? QStringLiteral("SELECT PID, PName FROM Patients ORDER BY PName")
+                          : QStringLiteral("SELECT SID, Name FROM Supplier ORDER BY Name"));
+    QList<QPair<qint64, QString>> all;
+    while (q.next())
+        all.append({q.value(0).toLongLong(), q.value(1).toString()});
+    return all;
 }
 
 } // namespace wdx::tradereport
