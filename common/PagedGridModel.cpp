@@ -10,17 +10,18 @@ namespace wdx {
 ListQuery keysetPage(const KeysetList& list, const QVariantList& after, int limit)
 {
     const QString keys = list.keys.join(QStringLiteral(", "));
-    ListQuery page{QStringLiteral("SELECT * FROM (") + list.list.sql + QStringLiteral(") page"),
-                   list.list.params};
+    ListQuery page{QStringLiteral("SELECT ") + list.columns, list.params};
+    for (int i = 0; i < list.keys.size(); ++i)
+        page.sql += QStringLiteral(", %1 AS k%2").arg(list.keys.at(i)).arg(i);
+    page.sql += list.from;
     if (!after.isEmpty()) {
         QStringList marks;
         for (int i = 0; i < list.keys.size(); ++i)
             marks.append(QStringLiteral("?"));
-        page.sql +=
-            QStringLiteral(" WHERE (%1) > (%2)").arg(keys, marks.join(QStringLiteral(", ")));
+        page.sql += QStringLiteral(" AND (%1) > (%2)").arg(keys, marks.join(QStringLiteral(", ")));
         page.params += after;
     }
-    page.sql += QStringLiteral(" ORDER BY ") + keys;
+    page.sql += list.groupBy + QStringLiteral(" ORDER BY ") + keys;
     if (limit > 0) {
         page.sql += QStringLiteral(" LIMIT ?");
         page.params.append(limit);
@@ -28,11 +29,19 @@ ListQuery keysetPage(const KeysetList& list, const QVariantList& after, int limi
     return page;
 }
 
+ListQuery keysetOrdered(const KeysetList& list)
+{
+    return {QStringLiteral("SELECT ") + list.columns + list.from + list.groupBy +
+                QStringLiteral(" ORDER BY ") + list.keys.join(QStringLiteral(", ")),
+            list.params};
+}
+
 qint64 keysetCount(Database& db, const KeysetList& list)
 {
     return db
-        .scalar(QStringLiteral("SELECT COUNT(*) FROM (") + list.list.sql + QStringLiteral(") page"),
-                list.list.params)
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS one") + list.from + list.groupBy +
+                    QStringLiteral(") page"),
+                list.params)
         .toLongLong();
 }
 

@@ -12,17 +12,24 @@ namespace wdx {
 
 class Database;
 
-// A list read in the order of its keys. `list` selects the shown columns followed by the key
-// columns, named by `keys` in sort order (aliases of the select list), and has no ORDER BY of its
-// own; the keys together tell every row apart, later keys breaking ties on the earlier ones.
+// A list read in the order of its keys: SELECT `columns` `from` `groupBy` ORDER BY `keys`.
+// `from` is the FROM clause with a WHERE clause that further conditions can be ANDed to; the
+// key expressions together tell every row apart (later keys break ties on the earlier ones) and,
+// on a grouped list, are grouped columns. A page selects the shown columns and then the keys.
 struct KeysetList {
-    ListQuery list;
+    QString columns;
+    QString from;
+    QString groupBy;
     QStringList keys;
+    QVariantList params;
 };
 
 // The statement of one page: the rows after `after` (the key values of the last row read, none
-// for the first page), at most `limit` of them; `limit` 0 reads every remaining row.
+// for the first page), at most `limit` of them; `limit` 0 reads every remaining row. The
+// shown columns are worked out only for the rows of the page.
 ListQuery keysetPage(const KeysetList& list, const QVariantList& after, int limit);
+// The whole list in its order, its shown columns alone (a printout's rows).
+ListQuery keysetOrdered(const KeysetList& list);
 // How many rows the list has.
 qint64 keysetCount(Database& db, const KeysetList& list);
 

@@ -372,7 +372,7 @@ void TradeReportScreen::exportList()
         return showProblem(this, Problem::permissionDenied());
     const QString name = m_kind == Kind::Sales ? QStringLiteral("Sale Report.xlsx")
                                                : QStringLiteral("Purchase Report.xlsx");
-    if (m_shown.list.sql.isEmpty()) { // nothing listed yet
+    if (m_shown.columns.isEmpty()) { // nothing listed yet
         ExportGrid(this, *m_grid, name);
         return;
     }

@@ -15,8 +15,10 @@ namespace {
 // The lists show the day as dd-mm-yy, as the hospital's printed lists always have.
 QString listDate(Database& db)
 {
-    return db.engine() == Engine::SQLite ? QStringLiteral("strftime('%d-%m-%y', Dat)")
-                                         : QStringLiteral("to_char(Dat, 'DD-MM-YY')");
+    // SQLite's strftime has no two-digit year (older versions answer null): cut it from %Y.
+    return db.engine() == Engine::SQLite
+               ? QStringLiteral("strftime('%d-%m-', Dat) || substr(strftime('%Y', Dat), 3)")
+               : QStringLiteral("to_char(Dat, 'DD-MM-YY')");
 }
 
 QString day(const QDate& d)
@@ -84,63 +86,56 @@ Where saleWhere(const SaleFilter& f)
     return w;
 }
 
-// A list's statement in parts: the shown columns, the rest (FROM, WHERE, GROUP BY) and the
-// expressions that order its rows and together tell them apart.
-struct Listing {
-    QString shown;
-    QString rest;
-    QStringList keys;
-    QVariantList params;
-};
-
-// The list read a page at a time: the keys follow the shown columns as k0, k1, ...
-KeysetList keyset(const Listing& l)
-{
-    KeysetList k;
-    k.list.sql = QStringLiteral("SELECT ") + l.shown;
-    for (int i = 0; i < l.keys.size(); ++i) {
-        const QString alias = QStringLiteral("k%1").arg(i);
-        k.list.sql += QStringLiteral(", %1 AS %2").arg(l.keys.at(i), alias);
-        k.keys.append(alias);
-    }
-    k.list.sql += l.rest;
-    k.list.params = l.params;
-    return k;
-}
-
-// The whole list at once, in the same order, for a printout.
-ListQuery ordered(const Listing& l)
-{
-    return {QStringLiteral("SELECT ") + l.shown + l.rest + QStringLiteral(" ORDER BY ") +
-                l.keys.join(QStringLiteral(", ")),
-            l.params};
-}
-
-Listing purchaseListing(Database& db, const PurchaseFilter& f)
+KeysetList purchaseListing(Database& db, const PurchaseFilter& f)
 {
     const Where w = purchaseWhere(f);
     const Dialect& d = db.dialect();
     if (f.summarized)
         return {QStringLiteral("Code, Name, SUM(Qty + Bon) AS Purch, %1 AS NetAmt")
                     .arg(d.round(QStringLiteral("SUM(Net)"), 2)),
-                QStringLiteral(" FROM StockPurchase WHERE 1 = 1%1 GROUP BY Code, Name").arg(w.sql),
+                QStringLiteral(" FROM StockPurchase WHERE 1 = 1") + w.sql,
+                QStringLiteral(" GROUP BY Code, Name"),
                 {QStringLiteral("COALESCE(Name, '')"), QStringLiteral("Code")},
                 w.params};
     // A card's lines and a return's lines never share a key: categ tells the two apart.
     return {QStringLiteral("%1 AS Dated, Crd, Code, Name, Qty + Bon AS Purch, Disc, %2 AS NetAmt")
                 .arg(listDate(db), d.round(QStringLiteral("Net"), 2)),
             QStringLiteral(" FROM StockPurchase WHERE 1 = 1") + w.sql,
+            {},
             {QStringLiteral("Dat"), QStringLiteral("Crd"), QStringLiteral("categ"),
              QStringLiteral("sno")},
             w.params};
 }
 
+// The lines the StockSale view lists, sales (Typ 1) and returns (Typ 2, negated), without
+// the patient's name and, unless a maker is chosen, without the item's maker: a month of lines
+// joins no more than the list reads.
+QString saleLines(bool withMaker)
+{
+    const QString arm = QStringLiteral(
+        " SELECT m.InvNo, m.Dat, m.InvTime, l.Code, l.name AS Name, %1l.Qty AS Qty1,"
+        " %1l.Units AS UNT1, %1l.Net AS Net1, %1l.Profit AS Prof1, l.sno AS SNO, m.PID,"
+        " %2 AS Typ, '%3' AS SType%4 FROM %5 l JOIN %6 m ON m.InvNo = l.InvNo%7");
+    const QString maker = withMaker ? QStringLiteral(", s.cmp") : QString();
+    const QString join =
+        withMaker ? QStringLiteral(" LEFT JOIN Stock s ON s.Code = l.Code") : QString();
+    return QStringLiteral(" FROM (") +
+           arm.arg(QString(), QStringLiteral("1"), QStringLiteral("S"), maker,
+                   QStringLiteral("Invoice"), QStringLiteral("InvM"), join) +
+           QStringLiteral(" UNION ALL") +
+           arm.arg(QStringLiteral("-"), QStringLiteral("2"), QStringLiteral("R"), maker,
+                   QStringLiteral("InvoiceR"), QStringLiteral("InvR"), join) +
+           QStringLiteral(") StockSale");
+}
+
 // Sale lines by date, time, invoice and line; a return's lines follow the sale of the same
 // number (Typ 2 after 1).
-Listing saleListing(const Where& w, const QString& shown)
+KeysetList saleListing(const SaleFilter& f, const QString& columns)
 {
-    return {shown,
-            QStringLiteral(" FROM StockSale WHERE 1 = 1") + w.sql,
+    const Where w = saleWhere(f);
+    return {columns,
+            saleLines(f.maker >= 0) + QStringLiteral(" WHERE 1 = 1") + w.sql,
+            {},
             {QStringLiteral("Dat"), QStringLiteral("COALESCE(InvTime, '')"),
              QStringLiteral("InvNo"), QStringLiteral("Typ"), QStringLiteral("SNO")},
             w.params};
@@ -157,7 +152,7 @@ QString itemText(const QString& code, const QString& name)
 
 KeysetList purchaseList(Database& db, const PurchaseFilter& f)
 {
-    return keyset(purchaseListing(db, f));
+    return purchaseListing(db, f);
 }
 
 Totals purchaseTotals(Database& db, const PurchaseFilter& f)
@@ -178,7 +173,7 @@ PharmacyPrintout purchasePrintout(Database& db, const PurchaseFilter& f)
 {
     PharmacyPrintout p;
     p.layout = f.summarized ? QStringLiteral("rptPurchRep2") : QStringLiteral("rptPurchRep");
-    p.query = ordered(purchaseListing(db, f));
+    p.query = keysetOrdered(purchaseListing(db, f));
     const Totals t = purchaseTotals(db, f);
     p.captions = {
         {QStringLiteral("LabelDates"), f.dates.on ? QStringLiteral("From Date : %1   To Date : %2")
@@ -207,20 +202,17 @@ PharmacyPrintout purchasePrintout(Database& db, const PurchaseFilter& f)
 KeysetList saleList(Database& db, const SaleFilter& f)
 {
     const Dialect& d = db.dialect();
-    return keyset(saleListing(
-        saleWhere(f), QStringLiteral("%1 AS Dated, InvNo, SType, Code, Name, InvTime, Qty1 AS Sale,"
-                                     " UNT1 AS Unt1, %2 AS profit, %3 AS NetAmt")
-                          .arg(listDate(db), d.round(QStringLiteral("Prof1"), 2),
-                               d.round(QStringLiteral("Net1"), 2))));
+    return saleListing(
+        f, QStringLiteral("%1 AS Dated, InvNo, SType, Code, Name, InvTime, Qty1 AS Sale,"
+                          " UNT1 AS Unt1, %2 AS profit, %3 AS NetAmt")
+               .arg(listDate(db), d.round(QStringLiteral("Prof1"), 2),
+                    d.round(QStringLiteral("Net1"), 2)));
 }
 
 Totals saleTotals(Database& db, const SaleFilter& f)
 {
-    const Where w = saleWhere(f);
-    QSqlQuery q = db.exec(
-        QStringLiteral("SELECT SUM(Net1), SUM(Prof1), SUM(Qty1) FROM StockSale WHERE 1 = 1") +
-            w.sql,
-        w.params);
+    const KeysetList lines = saleListing(f, QStringLiteral("SUM(Net1), SUM(Prof1), SUM(Qty1)"));
+    QSqlQuery q = db.exec(QStringLiteral("SELECT ") + lines.columns + lines.from, lines.params);
     Totals t;
     if (q.next()) {
         t.net = q.value(0).toDouble();
@@ -235,11 +227,10 @@ PharmacyPrintout salePrintout(Database& db, const SaleFilter& f)
     const Dialect& d = db.dialect();
     PharmacyPrintout p;
     p.layout = QStringLiteral("rptSale");
-    p.query = ordered(saleListing(
-        saleWhere(f),
-        QStringLiteral("Dat, InvNo, SType, Code, Name, Qty1 AS Sale, UNT1 AS Unt1,"
-                       " %1 AS profit, %2 AS NetAmt, Net1 - Prof1 AS Net2, InvTime")
-            .arg(d.round(QStringLiteral("Prof1"), 2), d.round(QStringLiteral("Net1"), 2))));
+    p.query = keysetOrdered(saleListing(
+        f, QStringLiteral("Dat, InvNo, SType, Code, Name, Qty1 AS Sale, UNT1 AS Unt1,"
+                          " %1 AS profit, %2 AS NetAmt, Net1 - Prof1 AS Net2, InvTime")
+               .arg(d.round(QStringLiteral("Prof1"), 2), d.round(QStringLiteral("Net1"), 2))));
     const Totals t = saleTotals(db, f);
     QString dates = QStringLiteral("Date:  All");
     if (f.dates.on) {

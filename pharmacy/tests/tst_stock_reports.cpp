@@ -4,6 +4,7 @@
 #include "ReportData.h"
 #include "ReportOutput.h"
 #include "SavedDocumentScreen.h"
+#include "SearchPanel.h"
 #include "SpreadsheetExport.h"
 #include "StockReportScreen.h"
 #include "StockReports.h"
@@ -29,6 +30,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 using namespace wdx;
 using namespace wdx::test;
@@ -62,6 +64,7 @@ private slots:
     void pagedListReadsEveryRowOnce();
     void exportWritesRowsNotYetFetched();
     void sectionMakersNameFirst();
+    void makerAndSupplierSearch();
     void consumedViewWithoutNotes();
     void printouts();
     void exportWritesCellsFromTheModel();
@@ -77,7 +80,7 @@ private:
         return ReportData::fromSql(db(), q.sql, q.params).rows;
     }
     // The whole list in its order, read at once (the key columns come last).
-    QList<QVariantList> rows(const KeysetList& k) { return rows(keysetPage(k, {}, 0)); }
+    QList<QVariantList> rows(const KeysetList& k) { return rows(keysetOrdered(k)); }
     // A sale (or return) of the item on `day` at `time` with its amounts.
     void sell(const QDate& day, const QString& time, const QString& code, int qty, int units,
               double net, double profit, bool isReturn = false)
@@ -519,6 +522,35 @@ void TestStockReports::sectionMakersNameFirst()
     QCOMPARE(codes, (QStringList{"PCM", "ZNC"}));
 }
 
+// The search lists of makers and suppliers find them by the start of the name; Enter on one
+// chooses it in its drop-down and ticks its box, and the filter reads its number.
+void TestStockReports::makerAndSupplierSearch()
+{
+    db().exec("insert into Supplier (SID, Name, Address) values (8, 'Ali Pharma', 'Road')");
+    TradeReportScreen screen(db(), session(), TradeReportScreen::Kind::Purchases);
+    screen.show();
+    QVERIFY(!screen.supplierSearch()->isVisible());
+    screen.findChild<QToolButton*>("cmdFindSupplier")->click();
+    QVERIFY(screen.supplierSearch()->isVisible());
+    QTest::keyClicks(screen.supplierSearch()->nameField(), "med");
+    QCOMPARE(screen.supplierSearch()->rows().size(), 1);
+    screen.supplierSearch()->pick(0);
+    QVERIFY(!screen.supplierSearch()->isVisible());
+    auto* party = screen.findChild<QComboBox*>("cmbParty");
+    QCOMPARE(party->currentText(), QString("7      Medi Traders"));
+    screen.findChild<QToolButton*>("cmdFindCompany")->click();
+    QVERIFY(screen.makerSearch()->isVisible());
+    QTest::keyClicks(screen.makerSearch()->nameField(), "BAY");
+    QCOMPARE(screen.makerSearch()->rows().size(), 1);
+    screen.makerSearch()->pick(0);
+    QCOMPARE(screen.findChild<QComboBox*>("cmbCompany")->currentText(), QString("2      Bayer"));
+    const tradereport::PurchaseFilter f = screen.purchaseFilter();
+    QCOMPARE(f.supplier, 7);
+    QCOMPARE(f.supplierName, QString("Medi Traders"));
+    QCOMPARE(f.maker, 2);
+    QCOMPARE(f.makerName, QString("Bayer"));
+}
+
 // Without any consumption note the view still names point 1 and shows note 0, empty.
 void TestStockReports::consumedViewWithoutNotes()
 {
@@ -667,6 +699,9 @@ void TestStockReports::saleReportScreen()
             r->setChecked(true);
     QVERIFY(screen.showList());
     QCOMPARE(screen.grid()->model()->rowCount(), 3);
+    const QAbstractItemModel* list = screen.grid()->model();
+    QCOMPARE(list->index(0, 1).data().toString(), QString("10-03-26")); // "Dated", dd-mm-yy
+    QCOMPARE(list->index(2, 3).data().toString(), QString("R"));
     QCOMPARE(screen.findChild<QLabel*>("lblNet")->text(), QString("150.00"));
     QCOMPARE(screen.findChild<QLabel*>("lblProfit")->text(), QString("15.00"));
     QCOMPARE(screen.findChild<QLabel*>("lblUnits")->text(), QString("2"));
