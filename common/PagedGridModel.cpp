@@ -10,10 +10,17 @@ namespace wdx {
 ListQuery keysetPage(const KeysetList& list, const QVariantList& after, int limit)
 {
     const QString keys = list.keys.join(QStringLiteral(", "));
-    ListQuery page{QStringLiteral("SELECT ") + list.columns, list.params};
-    for (int i = 0; i < list.keys.size(); ++i)
-        page.sql += QStringLiteral(", %1 AS k%2").arg(list.keys.at(i)).arg(i);
-    page.sql += list.from;
+    QStringList named, aliases;
+    for (int i = 0; i < list.keys.size(); ++i) {
+        named.append(QStringLiteral("%1 AS k%2").arg(list.keys.at(i)).arg(i));
+        aliases.append(QStringLiteral("k%1").arg(i));
+    }
+    // A plain list picks the page's rows by their keys alone and works out the shown columns
+    // for those rows only; a grouped one has its columns worked out with the groups.
+    const bool grouped = !list.groupBy.isEmpty();
+    ListQuery page{QStringLiteral("SELECT ") + (grouped ? list.columns : QStringLiteral("*")) +
+                       QStringLiteral(", ") + named.join(QStringLiteral(", ")) + list.from,
+                   list.params};
     if (!after.isEmpty()) {
         QStringList marks;
         for (int i = 0; i < list.keys.size(); ++i)
@@ -26,6 +33,10 @@ ListQuery keysetPage(const KeysetList& list, const QVariantList& after, int limi
         page.sql += QStringLiteral(" LIMIT ?");
         page.params.append(limit);
     }
+    if (!grouped)
+        page.sql = QStringLiteral("SELECT ") + list.columns + QStringLiteral(", ") +
+                   aliases.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + page.sql +
+                   QStringLiteral(") page ORDER BY ") + aliases.join(QStringLiteral(", "));
     return page;
 }
 

@@ -13,7 +13,8 @@ namespace wdx {
 class Database;
 
 // A list read in the order of its keys: SELECT `columns` `from` `groupBy` ORDER BY `keys`.
-// `from` is the FROM clause with a WHERE clause that further conditions can be ANDed to; the
+// `from` is the FROM clause with a WHERE clause that further conditions can be ANDed to, over
+// one table, view or derived table when there is no GROUP BY (a page selects * from it); the
 // key expressions together tell every row apart (later keys break ties on the earlier ones) and,
 // on a grouped list, are grouped columns. A page selects the shown columns and then the keys.
 struct KeysetList {

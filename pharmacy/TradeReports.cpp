@@ -136,7 +136,7 @@ KeysetList saleListing(const SaleFilter& f, const QString& columns)
     return {columns,
             saleLines(f.maker >= 0) + QStringLiteral(" WHERE 1 = 1") + w.sql,
             {},
-            {QStringLiteral("Dat"), QStringLiteral("COALESCE(InvTime, '')"),
+            {QStringLiteral("Dat"), QStringLiteral("COALESCE(CAST(InvTime AS TEXT), '')"),
              QStringLiteral("InvNo"), QStringLiteral("Typ"), QStringLiteral("SNO")},
             w.params};
 }
