@@ -163,10 +163,10 @@ StreamedGridModel::StreamedGridModel(Database& db, const KeysetList& list, int r
                                      QObject* parent)
     : QAbstractTableModel(parent), m_rows(rows)
 {
-    const ListQuery all = keysetPage(list, {}, 0);
+    const ListQuery all = keysetOrdered(list);
     m_query = db.exec(all.sql, all.params);
-    m_shown = m_query.record().count() - int(list.keys.size());
-    m_headers = columnCaptions(m_query).mid(0, m_shown);
+    m_shown = m_query.record().count();
+    m_headers = columnCaptions(m_query);
 }
 
 bool StreamedGridModel::seek(int row) const

@@ -29,7 +29,7 @@ struct KeysetList {
 // for the first page), at most `limit` of them; `limit` 0 reads every remaining row. The
 // shown columns are worked out only for the rows of the page.
 ListQuery keysetPage(const KeysetList& list, const QVariantList& after, int limit);
-// The whole list in its order, its shown columns alone (a printout's rows).
+// The whole list in its order, its shown columns alone (a printout's rows, an export's).
 ListQuery keysetOrdered(const KeysetList& list);
 // How many rows the list has.
 qint64 keysetCount(Database& db, const KeysetList& list);
@@ -62,7 +62,7 @@ public:
     const QStringList& columnNames() const { return m_headers; }
 
 private:
-    // Reads the next page; false when the list had no more rows.
+    // Reads the next page, if the list has more rows.
     void readPage();
 
     Database& m_db;
