@@ -567,6 +567,7 @@ void TestStockReports::consumedViewWithoutNotes()
     m_fx->setPack("AMX", 2, 10);
     m_fx->setDay({2026, 3, 22});
     QVERIFY(m_fx->consume("AMX", "B1", 2, 1, 6).isEmpty());
+    db().exec("update ConsumeDet set name = 'Amoxil 250mg'");
     QVERIFY(screen.showDocument(db().scalar("select max(CSNo) from ConsM").toLongLong()));
     QCOMPARE(screen.grid()->rowCount(), 1);
     if (const QString dir = qEnvironmentVariable("WARDEX_SCREENSHOTS"); !dir.isEmpty()) {
