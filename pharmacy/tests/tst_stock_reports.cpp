@@ -479,6 +479,14 @@ void TestStockReports::exportWritesRowsNotYetFetched()
         if (r->text() == "All")
             r->setChecked(true);
     QVERIFY(screen.showList());
+    const int first = screen.grid()->model()->rowCount();
+    QVERIFY(first < all);
+    // Scrolling to the end of the list reads the next page.
+    screen.resize(1000, 600);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    screen.grid()->scrollToBottom();
+    QTRY_VERIFY(screen.grid()->model()->rowCount() > first);
     QVERIFY(screen.grid()->model()->rowCount() < all);
     QTemporaryDir tmp;
     const QString path = tmp.path() + "/all.xlsx";
