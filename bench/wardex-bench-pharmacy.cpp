@@ -16,10 +16,11 @@
 //   baseline   reading that item's stored quantity at the point once.
 // Prints the median of the runs, the ratio large / small ("flat") and the ratio to the bare
 // baseline at the large size (sale-save: to `bare` of the same size), and the "Sale Report" list
-// of one month (query, rows, totals) at each size. WARDEX_BENCH_REUSE=1 reuses
+// of one month (its first page and the totals) at each size. WARDEX_BENCH_REUSE=1 reuses
 // the databases of an earlier run. Not a test: nothing is asserted.
 #include "BenchSupport.h"
 #include "Consumption.h"
+#include "PagedGridModel.h"
 #include "PharmacyData.h"
 #include "PostingRun.h"
 #include "ReportData.h"
@@ -188,13 +189,14 @@ std::map<QString, double> measure(Database& db, int runs)
                     throw DbError(QStringLiteral("no present stock"));
             }
         }));
+        // What "&Show List" waits for: the grid's first page and the totals of every row.
         saleReport.push_back(timed([&] {
             tradereport::SaleFilter f;
             f.dates = {true, QDate(2026, 3, 1), QDate(2026, 3, 31)};
-            const ListQuery q = tradereport::saleList(db, f);
-            const ReportData rows = ReportData::fromSql(db, q.sql, q.params);
+            PagedGridModel list(db);
+            list.start(tradereport::saleList(db, f));
             tradereport::saleTotals(db, f);
-            if (rows.rows.isEmpty())
+            if (list.rowCount() == 0)
                 throw DbError(QStringLiteral("no sales in the month"));
         }));
     }

@@ -26,20 +26,46 @@ QStringList columnCaptions(const QSqlQuery& query)
     return captions;
 }
 
+QVector<QVariant> gridRow(const QSqlQuery& query, int columns)
+{
+    QVector<QVariant> row(columns);
+    for (int i = 0; i < columns; ++i) {
+        const QVariant v = query.value(i);
+        row[i] = v.isNull() ? QVariant(0) : v;
+    }
+    return row;
+}
+
+QVariant gridCell(const QVariant& value, int role)
+{
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return {};
+    // Dates read the same on both engines: SQLite hands them back as the ISO text they are
+    // stored as, PostgreSQL as dates, which a view would show in the locale's short form.
+    if (role == Qt::DisplayRole && value.metaType().id() == QMetaType::QDate)
+        return value.toDate().toString(Qt::ISODate);
+    return value;
+}
+
+QVariant gridHeading(const QStringList& columns, int section, Qt::Orientation o, int role)
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (o == Qt::Vertical)
+        return section + 1;
+    if (section == 0)
+        return QStringLiteral("S.NO");
+    return columns.value(section - 1);
+}
+
 void GridModel::load(QSqlQuery& query)
 {
     beginResetModel();
     m_headers = columnCaptions(query);
     m_rows.clear();
     const int n = int(m_headers.size());
-    while (query.next()) {
-        QVector<QVariant> row(n);
-        for (int i = 0; i < n; ++i) {
-            const QVariant v = query.value(i);
-            row[i] = v.isNull() ? QVariant(0) : v;
-        }
-        m_rows.append(std::move(row));
-    }
+    while (query.next())
+        m_rows.append(gridRow(query, n));
     endResetModel();
 }
 
@@ -66,23 +92,12 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         return {};
     if (index.column() == 0)
         return index.row() + 1;
-    const QVariant& v = m_rows.at(index.row()).at(index.column() - 1);
-    // Dates read the same on both engines: SQLite hands them back as the ISO text they are
-    // stored as, PostgreSQL as dates, which a view would show in the locale's short form.
-    if (role == Qt::DisplayRole && v.metaType().id() == QMetaType::QDate)
-        return v.toDate().toString(Qt::ISODate);
-    return v;
+    return gridCell(m_rows.at(index.row()).at(index.column() - 1), role);
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation o, int role) const
 {
-    if (role != Qt::DisplayRole)
-        return {};
-    if (o == Qt::Vertical)
-        return section + 1;
-    if (section == 0)
-        return QStringLiteral("S.NO");
-    return m_headers.value(section - 1);
+    return gridHeading(m_headers, section, o, role);
 }
 
 QVariant GridModel::value(int row, int queryColumn) const

@@ -13,6 +13,13 @@ namespace wdx {
 // lower case ("pname" for PName); a grid heading should read the same on both engines.
 QStringList columnCaptions(const QSqlQuery& query);
 
+// The first `columns` values of the query's current row as a grid holds them (nulls become 0).
+QVector<QVariant> gridRow(const QSqlQuery& query, int columns);
+// A held value as a grid cell shows it for `role` (dates as ISO text on both engines).
+QVariant gridCell(const QVariant& value, int role);
+// The horizontal heading of grid column `section`: "S.NO", then the query's columns.
+QVariant gridHeading(const QStringList& columns, int section, Qt::Orientation o, int role);
+
 // A read-only grid of query rows: column 0 is the serial "S.NO", then the query's columns.
 // Rows are held compactly and painted on demand, so 100,000 rows stay quick to scroll.
 class GridModel : public QAbstractTableModel {

@@ -97,12 +97,12 @@ QStringList pharmacyViews()
         // negated so that sums give the net purchase).
         QStringLiteral("CREATE VIEW StockPurchase AS"
                        " SELECT h.Dat, l.Crd, l.Code, l.name AS Name, l.Batch, l.Qty, l.Bon,"
-                       " l.Disc, l.Net, s.cmp, h.SID AS sID, 1 AS categ"
+                       " l.Disc, l.Net, s.cmp, h.SID AS sID, 1 AS categ, l.sno"
                        " FROM Purchase l JOIN PurchM h ON h.Crd = l.Crd"
                        " LEFT JOIN Stock s ON s.Code = l.Code"
                        " UNION ALL"
                        " SELECT h.Dat, l.Crd, l.Code, l.name, l.Batch, -l.Qty, -l.Bon, l.Disc,"
-                       " -l.Net, s.cmp, h.SID, 2"
+                       " -l.Net, s.cmp, h.SID, 2, l.sno"
                        " FROM PReturn l JOIN PRetM h ON h.Crd = l.Crd"
                        " LEFT JOIN Stock s ON s.Code = l.Code"),
     };

@@ -3,6 +3,7 @@
 #include "Prompt.h"
 #include "Session.h"
 #include "StockDocumentPrint.h"
+#include "StockLookups.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -178,7 +179,13 @@ SavedDocumentScreen::SavedDocumentScreen(Database& db, Session& session, SavedKi
     connect(closeKey, &QShortcut::activated, this, &Screen::closeScreen);
 
     guarded([&] {
-        // The consumed view opens on the latest note of point 1.
+        // The consumed view opens on point 1 and its latest note, if it has one.
+        if (consumed)
+            for (const auto& [id, name] : stocklookup::issuePoints(db))
+                if (id == 1) {
+                    m_party->setText(QString::number(id));
+                    m_partyName->setText(name);
+                }
         const qint64 last = lastSaved(db, kind, consumed ? 1 : 0);
         m_number->setText(QString::number(last));
         if (last)

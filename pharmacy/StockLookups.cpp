@@ -22,6 +22,15 @@ QList<QVariantMap> rows(QSqlQuery q, const QStringList& keys)
     return out;
 }
 
+// Drop-down entries: a number and a name per row.
+QList<QPair<int, QString>> idNames(QSqlQuery q)
+{
+    QList<QPair<int, QString>> out;
+    while (q.next())
+        out.append({q.value(0).toInt(), q.value(1).toString()});
+    return out;
+}
+
 QString startOf(const QString& text)
 {
     return text.trimmed().toLower() + QLatin1Char('%');
@@ -106,6 +115,19 @@ QList<QVariantMap> suppliers(Database& db, const QString& text)
                  QStringLiteral("Balance")});
 }
 
+QList<QVariantMap> makers(Database& db, const QString& text)
+{
+    return rows(db.exec(QStringLiteral("SELECT ID, Name, Address FROM Company"
+                                       " WHERE LOWER(Name) LIKE ? ORDER BY Name"),
+                        {startOf(text)}),
+                {QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("Address")});
+}
+
+QList<QPair<int, QString>> makerEntries(Database& db)
+{
+    return idNames(db.exec(QStringLiteral("SELECT ID, Name FROM Company ORDER BY Name")));
+}
+
 QList<BatchStock> storeBatches(Database& db, const QString& code)
 {
     QList<BatchStock> out;
@@ -168,11 +190,8 @@ QStringList batchPanels(const QList<BatchStock>& batches, bool withUnits, int ma
 
 QList<QPair<int, QString>> issuePoints(Database& db)
 {
-    QList<QPair<int, QString>> out;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT IssID, IssName FROM IssuePoints ORDER BY IssID"));
-    while (q.next())
-        out.append({q.value(0).toInt(), q.value(1).toString()});
-    return out;
+    return idNames(
+        db.exec(QStringLiteral("SELECT IssID, IssName FROM IssuePoints ORDER BY IssID")));
 }
 
 } // namespace wdx::stocklookup

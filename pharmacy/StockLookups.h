@@ -27,6 +27,10 @@ QList<QVariantMap> sameGenericAtPoint(Database& db, const QString& code, int poi
 QList<QVariantMap> sameGeneric(Database& db, const QString& code);
 // Suppliers by code or the start of the name: SID, Name, Address, Balance.
 QList<QVariantMap> suppliers(Database& db, const QString& text);
+// Makers by the start of the name: ID, Name, Address.
+QList<QVariantMap> makers(Database& db, const QString& text);
+// Every maker as the "Company" drop-downs list them: ID, Name, by name.
+QList<QPair<int, QString>> makerEntries(Database& db);
 
 struct BatchStock {
     QString batch;

@@ -23,6 +23,11 @@ namespace wdx {
 using stockreport::kStockSection;
 using stockreport::MovementList;
 
+namespace {
+// The role of a maker entry that holds the maker's name alone.
+constexpr int kMakerName = Qt::UserRole + 1;
+} // namespace
+
 QString StockReportScreen::ItemFilter::value() const
 {
     if (tick && !tick->isChecked())
@@ -54,7 +59,7 @@ StockReportScreen::StockReportScreen(Database& db, Session& session, QWidget* pa
     auto* present = new QGroupBox(QStringLiteral("Present Stock"), section);
     auto* presentForm = new QFormLayout(present);
     m_presentPoint = pointList(present, true);
-    m_presentMaker = makerList(present, QStringLiteral("All      -1"), -1);
+    m_presentMaker = makerList(present, QStringLiteral("All      -1"), true);
     m_present = button(QStringLiteral("Present Report"), QStringLiteral("cmdPresent"), present);
     presentForm->addRow(QStringLiteral("Section:"), m_presentPoint);
     presentForm->addRow(QStringLiteral("Company:"), m_presentMaker);
@@ -62,7 +67,7 @@ StockReportScreen::StockReportScreen(Database& db, Session& session, QWidget* pa
     auto* issued = new QGroupBox(QStringLiteral("Stock Issued to / Returned From"), section);
     auto* issuedForm = new QFormLayout(issued);
     m_issuePoint = pointList(issued, false);
-    m_issueMaker = makerList(issued, QStringLiteral("All      -1"), -1);
+    m_issueMaker = makerList(issued, QStringLiteral("All      -1"), true);
     m_issueFrom = dateField(issued, true);
     m_issueTo = dateField(issued, false);
     issuedForm->addRow(QStringLiteral("Section:"), m_issuePoint);
@@ -93,7 +98,7 @@ StockReportScreen::StockReportScreen(Database& db, Session& session, QWidget* pa
                         const QString& forwardCaption, const QString& backCaption) {
         auto* tab = new QWidget(tabs);
         auto* form = new QFormLayout(tab);
-        maker = makerList(tab, QStringLiteral("-1      All Companies"), -1);
+        maker = makerList(tab, QStringLiteral("-1      All Companies"), false);
         from = dateField(tab, true);
         to = dateField(tab, false);
         item = itemFilter(tab, QStringLiteral("Item code"), true);
@@ -180,14 +185,20 @@ QComboBox* StockReportScreen::pointList(QWidget* parent, bool withMainStore)
     return c;
 }
 
-QComboBox* StockReportScreen::makerList(QWidget* parent, const QString& allEntry, int allId)
+QComboBox* StockReportScreen::makerList(QWidget* parent, const QString& allEntry, bool nameFirst)
 {
     auto* c = new QComboBox(parent);
     c->setMinimumWidth(240);
-    c->addItem(allEntry, allId);
+    c->addItem(allEntry, -1);
+    c->setItemData(0, QStringLiteral("All"), kMakerName);
     guarded([&] {
-        AppendList(db(), QStringLiteral("SELECT ID, Name FROM Company ORDER BY Name"), {}, c, true,
-                   false);
+        for (const auto& [id, name] : stocklookup::makerEntries(db())) {
+            // The section tab lists the name, then the number; the others the number first.
+            c->addItem(nameFirst ? name + QStringLiteral("      ") + QString::number(id)
+                                 : ListEntryText(id, name),
+                       id);
+            c->setItemData(c->count() - 1, name, kMakerName);
+        }
     });
     return c;
 }
@@ -226,9 +237,7 @@ stockreport::StockFilter StockReportScreen::stockFilter(const QComboBox* point,
         f.pointName = point->currentText().section(QStringLiteral("      "), 1).trimmed();
     }
     f.maker = maker->currentData().toInt();
-    const QString entry = maker->currentText();
-    f.makerName =
-        f.maker < 0 ? QStringLiteral("All") : entry.section(QStringLiteral("      "), 1).trimmed();
+    f.makerName = maker->currentData(kMakerName).toString();
     return f;
 }
 

@@ -36,7 +36,8 @@ private:
         QString value() const;
     };
     ItemFilter itemFilter(QWidget* parent, const QString& caption, bool withTick);
-    QComboBox* makerList(QWidget* parent, const QString& allEntry, int allId);
+    // "Company:" drop-downs: the makers after the entry for all of them, each holding its name.
+    QComboBox* makerList(QWidget* parent, const QString& allEntry, bool nameFirst);
     QComboBox* pointList(QWidget* parent, bool withMainStore);
     QDateEdit* dateField(QWidget* parent, bool monthStart);
     stockreport::StockFilter stockFilter(const QComboBox* point, const QComboBox* maker) const;

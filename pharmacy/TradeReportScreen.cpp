@@ -1,6 +1,7 @@
 #include "TradeReportScreen.h"
 
 #include "Format.h"
+#include "PagedGridModel.h"
 #include "Prompt.h"
 #include "Routines.h"
 #include "SearchPanel.h"
@@ -23,12 +24,15 @@
 #include <QRegularExpressionValidator>
 #include <QTableView>
 #include <QTimeEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace wdx {
 
 namespace {
 constexpr int kStockSection = 7;
+// Rows the list reads at a time as it scrolls.
+constexpr int kPage = 300;
 
 QString entryName(const QComboBox* list)
 {
@@ -104,23 +108,26 @@ TradeReportScreen::TradeReportScreen(Database& db, Session& session, Kind kind, 
     m_party = new QComboBox(this);
     m_party->setObjectName(QStringLiteral("cmbParty"));
     guarded([&] {
-        AppendList(db, QStringLiteral("SELECT ID, Name FROM Company ORDER BY Name"), {}, m_maker,
-                   true, false);
+        for (const auto& [id, name] : stocklookup::makerEntries(db))
+            m_maker->addItem(ListEntryText(id, name), id);
     });
     // The customers are every patient: a hospital's million names are only read when the
     // box is ticked, not each time the screen opens.
-    connect(m_byParty, &QCheckBox::toggled, this, [this, sales](bool on) {
-        if (!on || m_party->count() > 0)
-            return;
-        guarded([&] {
-            AppendList(this->db(),
-                       sales ? QStringLiteral("SELECT PID, PName FROM Patients ORDER BY PName")
-                             : QStringLiteral("SELECT SID, Name FROM Supplier ORDER BY Name"),
-                       {}, m_party, true, false);
-        });
+    connect(m_byParty, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            fillParties();
     });
+    auto findButton = [this](const QString& name) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(name);
+        b->setText(QStringLiteral("..."));
+        b->setToolTip(QStringLiteral("Search"));
+        return b;
+    };
+    auto* findMaker = findButton(QStringLiteral("cmdFindCompany"));
     form->addWidget(m_byMaker, 2, 0);
     form->addWidget(m_maker, 2, 1, 1, 4);
+    form->addWidget(findMaker, 2, 5);
     form->addWidget(m_byParty, 3, 0);
     form->addWidget(m_party, 3, 1, 1, 4);
     m_byItem = new QCheckBox(QStringLiteral("Item"), this);
@@ -162,6 +169,30 @@ TradeReportScreen::TradeReportScreen(Database& db, Session& session, Kind kind, 
         {"Code", "Name", "TP", "Cost", "Qty"},
         [&db](const QString& text) { return stocklookup::storeItems(db, text); }, this);
     top->addWidget(m_items, 2);
+    // The makers and suppliers found by the start of the name; Enter picks one into its list.
+    m_makers = new SearchPanel(
+        QStringLiteral("CompanySearch"), {"ID", "Name", "Address"}, {"ID", "Name", "Address"},
+        [&db](const QString& text) { return stocklookup::makers(db, text); }, this);
+    top->addWidget(m_makers, 2);
+    connect(findMaker, &QToolButton::clicked, this, [this] { openSearch(m_makers); });
+    connect(m_makers, &SearchPanel::picked, this, [this](const QVariantMap& row) {
+        choose(m_maker, m_byMaker, row.value(QStringLiteral("ID")).toLongLong(),
+               row.value(QStringLiteral("Name")).toString());
+    });
+    if (!sales) {
+        m_suppliers = new SearchPanel(
+            QStringLiteral("SupplierSearch"), {"SID", "Name", "Address"},
+            {"SID", "Name", "Address"},
+            [&db](const QString& text) { return stocklookup::suppliers(db, text); }, this);
+        top->addWidget(m_suppliers, 2);
+        auto* findSupplier = findButton(QStringLiteral("cmdFindSupplier"));
+        form->addWidget(findSupplier, 3, 5);
+        connect(findSupplier, &QToolButton::clicked, this, [this] { openSearch(m_suppliers); });
+        connect(m_suppliers, &SearchPanel::picked, this, [this](const QVariantMap& row) {
+            choose(m_party, m_byParty, row.value(QStringLiteral("SID")).toLongLong(),
+                   row.value(QStringLiteral("Name")).toString());
+        });
+    }
     root->addWidget(m_filters);
 
     m_show = commandButton(QStringLiteral("&Show List"), QStringLiteral("cmdShow"));
@@ -171,6 +202,8 @@ TradeReportScreen::TradeReportScreen(Database& db, Session& session, Kind kind, 
     root->addLayout(commandRow({m_show, m_report, m_export}, {exit}));
 
     m_grid = listGrid(QStringLiteral("grdList"));
+    m_list = new PagedGridModel(db, m_grid);
+    m_grid->setModel(m_list);
     root->addWidget(m_grid, 1);
     auto* totals = new QHBoxLayout;
     totals->addStretch();
@@ -207,6 +240,35 @@ TradeReportScreen::TradeReportScreen(Database& db, Session& session, Kind kind, 
     });
 }
 
+void TradeReportScreen::fillParties()
+{
+    if (m_party->count() > 0)
+        return;
+    guarded([&] {
+        for (const auto& [id, name] : tradereport::parties(db(), m_kind == Kind::Sales))
+            m_party->addItem(ListEntryText(id, name), id);
+    });
+}
+
+void TradeReportScreen::openSearch(SearchPanel* panel)
+{
+    for (SearchPanel* p : {m_items, m_makers, m_suppliers})
+        if (p && p != panel)
+            p->hide();
+    guarded([&] { panel->open({}); });
+}
+
+void TradeReportScreen::choose(QComboBox* list, QCheckBox* tick, qint64 id, const QString& name)
+{
+    tick->setChecked(true); // fills the supplier list when it was not yet
+    int i = list->findData(id);
+    if (i < 0) {
+        list->addItem(ListEntryText(id, name), id);
+        i = list->count() - 1;
+    }
+    list->setCurrentIndex(i);
+}
+
 bool TradeReportScreen::allowed() const
 {
     return session().Rights.has(kStockSection, m_kind == Kind::Sales ? Flag::RK : Flag::RD);
@@ -214,6 +276,9 @@ bool TradeReportScreen::allowed() const
 
 void TradeReportScreen::lookUpItem()
 {
+    for (SearchPanel* p : {m_makers, m_suppliers})
+        if (p)
+            p->hide();
     guarded([&] {
         QVariantMap chosen;
         if (m_items->lookUp(m_code->text(), chosen) && !chosen.isEmpty()) {
@@ -272,9 +337,12 @@ bool TradeReportScreen::showList()
     }
     return guarded([&] {
         const bool sales = m_kind == Kind::Sales;
-        const ListQuery q = sales ? tradereport::saleList(db(), saleFilter())
-                                  : tradereport::purchaseList(db(), purchaseFilter());
-        FillGrid(db(), q.sql, q.params, m_grid);
+        // The grid reads a page at a time as it scrolls; the totals are over every row.
+        m_shown = sales ? tradereport::saleList(db(), saleFilter())
+                        : tradereport::purchaseList(db(), purchaseFilter());
+        m_list->start(m_shown, kPage);
+        m_grid->setColumnHidden(0, true);
+        m_grid->verticalHeader()->setVisible(false);
         m_grid->resizeColumnsToContents();
         const tradereport::Totals t = sales ? tradereport::saleTotals(db(), saleFilter())
                                             : tradereport::purchaseTotals(db(), purchaseFilter());
@@ -302,9 +370,22 @@ void TradeReportScreen::exportList()
 {
     if (!allowed())
         return showProblem(this, Problem::permissionDenied());
-    ExportGrid(this, *m_grid,
-               m_kind == Kind::Sales ? QStringLiteral("Sale Report.xlsx")
-                                     : QStringLiteral("Purchase Report.xlsx"));
+    const QString name = m_kind == Kind::Sales ? QStringLiteral("Sale Report.xlsx")
+                                               : QStringLiteral("Purchase Report.xlsx");
+    if (m_shown.columns.isEmpty()) { // nothing listed yet
+        ExportGrid(this, *m_grid, name);
+        return;
+    }
+    // Every row of the list shown, read from the database in one pass, not only those the grid
+    // has fetched so far.
+    guarded([&] {
+        const qint64 rows = keysetCount(db(), m_shown);
+        StreamedGridModel all(db(), m_shown, int(rows));
+        QTableView sheet;
+        sheet.setModel(&all);
+        sheet.setColumnHidden(0, true);
+        ExportGrid(this, sheet, name);
+    });
 }
 
 void TradeReportScreen::toggleEnlarged()

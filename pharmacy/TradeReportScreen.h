@@ -15,6 +15,7 @@ class QTimeEdit;
 
 namespace wdx {
 
+class PagedGridModel;
 class SearchPanel;
 
 // "Purchase Report" and "Sale Report": ticked filters, "&Show List" with its totals, "&Report",
@@ -29,6 +30,8 @@ public:
     void report();
     void exportList();
     QTableView* grid() const { return m_grid; }
+    SearchPanel* makerSearch() const { return m_makers; }
+    SearchPanel* supplierSearch() const { return m_suppliers; }
     bool enlarged() const { return m_enlarged; }
     void toggleEnlarged();
 
@@ -42,6 +45,11 @@ private:
                     QString& partyName) const;
     bool allowed() const;
     void lookUpItem();
+    void fillParties();
+    // Shows one of the search lists, the others hidden.
+    void openSearch(SearchPanel* panel);
+    // A maker or supplier picked from its search list: the entry chosen and its box ticked.
+    void choose(QComboBox* list, QCheckBox* tick, qint64 id, const QString& name);
 
     Kind m_kind;
     bool m_enlarged = false;
@@ -56,7 +64,9 @@ private:
     QPushButton *m_show, *m_report, *m_export;
     QLabel *m_net, *m_profit = nullptr, *m_units;
     QTableView* m_grid;
-    SearchPanel* m_items;
+    PagedGridModel* m_list;
+    KeysetList m_shown; // the list "&Show List" last showed, which "To &Excell" writes
+    SearchPanel *m_items, *m_makers, *m_suppliers = nullptr;
 };
 
 } // namespace wdx

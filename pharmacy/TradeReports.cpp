@@ -6,6 +6,7 @@
 #include "Routines.h"
 
 #include <QLocale>
+#include <QSqlQuery>
 
 namespace wdx::tradereport {
 
@@ -14,10 +15,11 @@ namespace {
 // The lists show the day as dd-mm-yy, as the hospital's printed lists always have.
 QString listDate(Database& db)
 {
-    return db.engine() == Engine::SQLite ? QStringLiteral("strftime('%d-%m-%y', Dat)")
-                                         : QStringLiteral("to_char(Dat, 'DD-MM-YY')");
+    // SQLite's strftime has no two-digit year (older versions answer null): cut it from %Y.
+    return db.engine() == Engine::SQLite
+               ? QStringLiteral("strftime('%d-%m-', Dat) || substr(strftime('%Y', Dat), 3)")
+               : QStringLiteral("to_char(Dat, 'DD-MM-YY')");
 }
-
 
 QString day(const QDate& d)
 {
@@ -84,6 +86,61 @@ Where saleWhere(const SaleFilter& f)
     return w;
 }
 
+KeysetList purchaseListing(Database& db, const PurchaseFilter& f)
+{
+    const Where w = purchaseWhere(f);
+    const Dialect& d = db.dialect();
+    if (f.summarized)
+        return {QStringLiteral("Code, Name, SUM(Qty + Bon) AS Purch, %1 AS NetAmt")
+                    .arg(d.round(QStringLiteral("SUM(Net)"), 2)),
+                QStringLiteral(" FROM StockPurchase WHERE 1 = 1") + w.sql,
+                QStringLiteral(" GROUP BY Code, Name"),
+                {QStringLiteral("COALESCE(Name, '')"), QStringLiteral("Code")},
+                w.params};
+    // A card's lines and a return's lines never share a key: categ tells the two apart.
+    return {QStringLiteral("%1 AS Dated, Crd, Code, Name, Qty + Bon AS Purch, Disc, %2 AS NetAmt")
+                .arg(listDate(db), d.round(QStringLiteral("Net"), 2)),
+            QStringLiteral(" FROM StockPurchase WHERE 1 = 1") + w.sql,
+            {},
+            {QStringLiteral("Dat"), QStringLiteral("Crd"), QStringLiteral("categ"),
+             QStringLiteral("sno")},
+            w.params};
+}
+
+// The lines the StockSale view lists, sales (Typ 1) and returns (Typ 2, negated), without
+// the patient's name and, unless a maker is chosen, without the item's maker: a month of lines
+// joins no more than the list reads.
+QString saleLines(bool withMaker)
+{
+    const QString arm = QStringLiteral(
+        " SELECT m.InvNo, m.Dat, m.InvTime, l.Code, l.name AS Name, %1l.Qty AS Qty1,"
+        " %1l.Units AS UNT1, %1l.Net AS Net1, %1l.Profit AS Prof1, l.sno AS SNO, m.PID,"
+        " %2 AS Typ, '%3' AS SType%4 FROM %5 l JOIN %6 m ON m.InvNo = l.InvNo%7");
+    const QString maker = withMaker ? QStringLiteral(", s.cmp") : QString();
+    const QString join =
+        withMaker ? QStringLiteral(" LEFT JOIN Stock s ON s.Code = l.Code") : QString();
+    return QStringLiteral(" FROM (") +
+           arm.arg(QString(), QStringLiteral("1"), QStringLiteral("S"), maker,
+                   QStringLiteral("Invoice"), QStringLiteral("InvM"), join) +
+           QStringLiteral(" UNION ALL") +
+           arm.arg(QStringLiteral("-"), QStringLiteral("2"), QStringLiteral("R"), maker,
+                   QStringLiteral("InvoiceR"), QStringLiteral("InvR"), join) +
+           QStringLiteral(") StockSale");
+}
+
+// Sale lines by date, time, invoice and line; a return's lines follow the sale of the same
+// number (Typ 2 after 1).
+KeysetList saleListing(const SaleFilter& f, const QString& columns)
+{
+    const Where w = saleWhere(f);
+    return {columns,
+            saleLines(f.maker >= 0) + QStringLiteral(" WHERE 1 = 1") + w.sql,
+            {},
+            {QStringLiteral("Dat"), QStringLiteral("COALESCE(CAST(InvTime AS TEXT), '')"),
+             QStringLiteral("InvNo"), QStringLiteral("Typ"), QStringLiteral("SNO")},
+            w.params};
+}
+
 QString itemText(const QString& code, const QString& name)
 {
     return code.trimmed().isEmpty()
@@ -93,32 +150,22 @@ QString itemText(const QString& code, const QString& name)
 
 } // namespace
 
-ListQuery purchaseList(Database& db, const PurchaseFilter& f)
+KeysetList purchaseList(Database& db, const PurchaseFilter& f)
 {
-    const Where w = purchaseWhere(f);
-    const Dialect& d = db.dialect();
-    if (f.summarized)
-        return {QStringLiteral("SELECT Code, Name, SUM(Qty + Bon) AS Purch, %1 AS NetAmt"
-                               " FROM StockPurchase WHERE 1 = 1%2 GROUP BY Code, Name"
-                               " ORDER BY Name, Code")
-                    .arg(d.round(QStringLiteral("SUM(Net)"), 2), w.sql),
-                w.params};
-    return {QStringLiteral("SELECT %1 AS Dated, Crd, Code, Name, Qty + Bon AS Purch, Disc,"
-                           " %2 AS NetAmt FROM StockPurchase WHERE 1 = 1%3"
-                           " ORDER BY Dat, Crd, categ, Code")
-                .arg(listDate(db), d.round(QStringLiteral("Net"), 2), w.sql),
-            w.params};
+    return purchaseListing(db, f);
 }
 
 Totals purchaseTotals(Database& db, const PurchaseFilter& f)
 {
     const Where w = purchaseWhere(f);
+    QSqlQuery q = db.exec(
+        QStringLiteral("SELECT SUM(Net), SUM(Qty + Bon) FROM StockPurchase WHERE 1 = 1") + w.sql,
+        w.params);
     Totals t;
-    t.net = SumValue(db, QStringLiteral("SELECT SUM(Net) FROM StockPurchase WHERE 1 = 1") + w.sql,
-                     w.params);
-    t.units =
-        SumValue(db, QStringLiteral("SELECT SUM(Qty + Bon) FROM StockPurchase WHERE 1 = 1") + w.sql,
-                 w.params);
+    if (q.next()) {
+        t.net = q.value(0).toDouble();
+        t.units = q.value(1).toDouble();
+    }
     return t;
 }
 
@@ -126,7 +173,7 @@ PharmacyPrintout purchasePrintout(Database& db, const PurchaseFilter& f)
 {
     PharmacyPrintout p;
     p.layout = f.summarized ? QStringLiteral("rptPurchRep2") : QStringLiteral("rptPurchRep");
-    p.query = purchaseList(db, f);
+    p.query = keysetOrdered(purchaseListing(db, f));
     const Totals t = purchaseTotals(db, f);
     p.captions = {
         {QStringLiteral("LabelDates"), f.dates.on ? QStringLiteral("From Date : %1   To Date : %2")
@@ -152,44 +199,38 @@ PharmacyPrintout purchasePrintout(Database& db, const PurchaseFilter& f)
     return p;
 }
 
-ListQuery saleList(Database& db, const SaleFilter& f)
+KeysetList saleList(Database& db, const SaleFilter& f)
 {
-    const Where w = saleWhere(f);
     const Dialect& d = db.dialect();
-    return {
-        QStringLiteral("SELECT %1 AS Dated, InvNo, SType, Code, Name, InvTime, Qty1 AS Sale,"
-                       " UNT1 AS Unt1, %2 AS profit, %3 AS NetAmt FROM StockSale"
-                       " WHERE 1 = 1%4 ORDER BY Dat, InvTime, InvNo, Typ, SNO")
-            .arg(listDate(db), d.round(QStringLiteral("Prof1"), 2),
-                 d.round(QStringLiteral("Net1"), 2), w.sql),
-        w.params};
+    return saleListing(
+        f, QStringLiteral("%1 AS Dated, InvNo, SType, Code, Name, InvTime, Qty1 AS Sale,"
+                          " UNT1 AS Unt1, %2 AS profit, %3 AS NetAmt")
+               .arg(listDate(db), d.round(QStringLiteral("Prof1"), 2),
+                    d.round(QStringLiteral("Net1"), 2)));
 }
 
 Totals saleTotals(Database& db, const SaleFilter& f)
 {
-    const Where w = saleWhere(f);
+    const KeysetList lines = saleListing(f, QStringLiteral("SUM(Net1), SUM(Prof1), SUM(Qty1)"));
+    QSqlQuery q = db.exec(QStringLiteral("SELECT ") + lines.columns + lines.from, lines.params);
     Totals t;
-    t.net = SumValue(db, QStringLiteral("SELECT SUM(Net1) FROM StockSale WHERE 1 = 1") + w.sql,
-                     w.params);
-    t.profit = SumValue(db, QStringLiteral("SELECT SUM(Prof1) FROM StockSale WHERE 1 = 1") + w.sql,
-                        w.params);
-    t.units = SumValue(db, QStringLiteral("SELECT SUM(Qty1) FROM StockSale WHERE 1 = 1") + w.sql,
-                       w.params);
+    if (q.next()) {
+        t.net = q.value(0).toDouble();
+        t.profit = q.value(1).toDouble();
+        t.units = q.value(2).toDouble();
+    }
     return t;
 }
 
 PharmacyPrintout salePrintout(Database& db, const SaleFilter& f)
 {
-    const Where w = saleWhere(f);
     const Dialect& d = db.dialect();
     PharmacyPrintout p;
     p.layout = QStringLiteral("rptSale");
-    p.query = {
-        QStringLiteral("SELECT Dat, InvNo, SType, Code, Name, Qty1 AS Sale, UNT1 AS Unt1,"
-                       " %1 AS profit, %2 AS NetAmt, Net1 - Prof1 AS Net2, InvTime"
-                       " FROM StockSale WHERE 1 = 1%3 ORDER BY Dat, InvTime, InvNo, Typ, SNO")
-            .arg(d.round(QStringLiteral("Prof1"), 2), d.round(QStringLiteral("Net1"), 2), w.sql),
-        w.params};
+    p.query = keysetOrdered(saleListing(
+        f, QStringLiteral("Dat, InvNo, SType, Code, Name, Qty1 AS Sale, UNT1 AS Unt1,"
+                          " %1 AS profit, %2 AS NetAmt, Net1 - Prof1 AS Net2, InvTime")
+               .arg(d.round(QStringLiteral("Prof1"), 2), d.round(QStringLiteral("Net1"), 2))));
     const Totals t = saleTotals(db, f);
     QString dates = QStringLiteral("Date:  All");
     if (f.dates.on) {
@@ -231,6 +272,17 @@ qint64 lastCard(Database& db)
 qint64 lastInvoice(Database& db)
 {
     return db.scalar(QStringLiteral("SELECT COALESCE(MAX(InvNo), 0) FROM InvM")).toLongLong();
+}
+
+QList<QPair<qint64, QString>> parties(Database& db, bool customers)
+{
+    QSqlQuery q =
+        db.exec(customers ? QStringLiteral("SELECT PID, PName FROM Patients ORDER BY PName")
+                          : QStringLiteral("SELECT SID, Name FROM Supplier ORDER BY Name"));
+    QList<QPair<qint64, QString>> all;
+    while (q.next())
+        all.append({q.value(0).toLongLong(), q.value(1).toString()});
+    return all;
 }
 
 } // namespace wdx::tradereport

@@ -113,6 +113,9 @@ QList<Step> steps()
              completeTables(db);
              rebuildAccountMonthTotals(db);
          }},
+        // The purchase list names each line's number, so that it can be read a page at a time
+        // (the views are created again after this step; nothing else changes).
+        {13, [](Database&) {}},
         // Registrations name their department through a key.
         {14, keyRegistrationDepartments},
     };

@@ -1,7 +1,10 @@
+#include "PagedGridModel.h"
 #include "PharmacyFixture.h"
 #include "Prompt.h"
 #include "ReportData.h"
 #include "ReportOutput.h"
+#include "SavedDocumentScreen.h"
+#include "SearchPanel.h"
 #include "SpreadsheetExport.h"
 #include "StockReportScreen.h"
 #include "StockReports.h"
@@ -14,6 +17,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -23,8 +27,10 @@
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 using namespace wdx;
 using namespace wdx::test;
@@ -54,6 +60,12 @@ private slots:
     void afterTime();
     void purchaseList_data();
     void purchaseList();
+    void pagedListReadsEveryRowOnce_data();
+    void pagedListReadsEveryRowOnce();
+    void exportWritesRowsNotYetFetched();
+    void sectionMakersNameFirst();
+    void makerAndSupplierSearch();
+    void consumedViewWithoutNotes();
     void printouts();
     void exportWritesCellsFromTheModel();
     void saleReportScreen();
@@ -67,6 +79,8 @@ private:
     {
         return ReportData::fromSql(db(), q.sql, q.params).rows;
     }
+    // The whole list in its order, read at once (the key columns come last).
+    QList<QVariantList> rows(const KeysetList& k) { return rows(keysetOrdered(k)); }
     // A sale (or return) of the item on `day` at `time` with its amounts.
     void sell(const QDate& day, const QString& time, const QString& code, int qty, int units,
               double net, double profit, bool isReturn = false)
@@ -80,6 +94,23 @@ private:
         db().exec("update " + header + " set InvTime = ? where InvNo = ?", {time, no});
         db().exec("update " + lines + " set Net = ?, Profit = ? where InvNo = ?",
                   {net, profit, no});
+    }
+
+    // Ties on every ordering key but the last: on one day at one time three sales and two
+    // returns (a return's number may equal a sale's), each with three lines.
+    void tiedSales()
+    {
+        QVERIFY(m_fx->issue("AMX", "B1", 1, 10).isEmpty());
+        for (int i = 0; i < 5; ++i)
+            sell({2026, 3, 10}, "09:00:00", "AMX", 1, 0, 10 + i, 1, i >= 3);
+        for (const char* lines : {"Invoice", "InvoiceR"})
+            for (int copy = 1; copy <= 2; ++copy)
+                db().exec(QString("insert into %1 (InvNo, sno, RNDT, Code, name, Batch, Qty,"
+                                  " Units, Net, Profit) select InvNo, sno + %2, RNDT, Code, name,"
+                                  " Batch, Qty + %2, Units, Net + %2 * 100, Profit + %2 from %1"
+                                  " where sno = 1")
+                              .arg(lines)
+                              .arg(copy));
     }
 
     std::unique_ptr<TestDatabase> m_tdb;
@@ -281,15 +312,14 @@ void TestStockReports::saleListNetsReturns()
     tradereport::SaleFilter f;
     f.dates = {true, {2026, 3, 10}, {2026, 3, 12}};
     f.kind = tradereport::Kind(kind);
-    const auto list = ReportData::fromSql(db(), tradereport::saleList(db(), f).sql,
-                                          tradereport::saleList(db(), f).params);
-    QCOMPARE(list.rows.size(), rows);
+    const QList<QVariantList> list = this->rows(tradereport::saleList(db(), f));
+    QCOMPARE(list.size(), rows);
     const tradereport::Totals t = tradereport::saleTotals(db(), f);
     QCOMPARE(t.net, net);
     QCOMPARE(t.profit, profit);
     QCOMPARE(t.units, units);
     if (kind == int(tradereport::Kind::All)) {
-        const QVariantList last = list.rows.last();
+        const QVariantList last = list.last();
         QCOMPARE(last.at(2).toString(), QString("R"));
         QCOMPARE(last.at(6).toInt(), -1);
         QCOMPARE(last.at(8).toDouble(), -5.0);
@@ -355,6 +385,204 @@ void TestStockReports::purchaseList()
     f.maker = maker;
     QCOMPARE(this->rows(tradereport::purchaseList(db(), f)).size(), rows);
     QCOMPARE(tradereport::purchaseTotals(db(), f).units, units);
+}
+
+void TestStockReports::pagedListReadsEveryRowOnce_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<int>("page");
+    for (const char* list : {"sale", "purchase", "purchase summarized"})
+        for (int page : {1, 2, 4, 300})
+            QTest::addRow("%s, %d a page", list, page) << QString(list) << page;
+}
+
+// Scrolled to its end, the list read a page at a time holds every row exactly once, in the
+// order of the whole list, though rows tie on all ordering keys but the last; its totals are
+// the sums of all of its rows.
+void TestStockReports::pagedListReadsEveryRowOnce()
+{
+    QFETCH(QString, list);
+    QFETCH(int, page);
+    tiedSales();
+    // Every card and return card on one day, each line copied under a new line number.
+    db().exec("update PurchM set Dat = '2026-03-01'");
+    db().exec("update PRetM set Dat = '2026-03-01'");
+    for (const char* lines : {"Purchase", "PReturn"})
+        db().exec(QString("insert into %1 (Crd, sno, RNDT, Code, name, Batch, Qty, Bon, Net)"
+                          " select Crd, sno + 1, RNDT, Code, name, Batch, Qty + 1, Bon, Net + 7"
+                          " from %1")
+                      .arg(lines));
+    KeysetList keyset;
+    tradereport::Totals totals;
+    int netColumn = 0, unitsColumn = 0;
+    if (list == "sale") {
+        tradereport::SaleFilter f;
+        keyset = tradereport::saleList(db(), f);
+        totals = tradereport::saleTotals(db(), f);
+        netColumn = 9;
+        unitsColumn = 6;
+    } else {
+        tradereport::PurchaseFilter f;
+        f.summarized = list.endsWith("summarized");
+        keyset = tradereport::purchaseList(db(), f);
+        totals = tradereport::purchaseTotals(db(), f);
+        netColumn = f.summarized ? 3 : 6;
+        unitsColumn = f.summarized ? 2 : 4;
+    }
+    const QList<QVariantList> whole = rows(keyset);
+    QVERIFY(whole.size() >= (list == "sale" ? 15 : list == "purchase" ? 10 : 2));
+    PagedGridModel model(db());
+    model.start(keyset, page);
+    int fetches = 0;
+    while (model.canFetchMore({})) {
+        model.fetchMore({});
+        QVERIFY(++fetches <= whole.size() + 1);
+    }
+    QCOMPARE(model.rowCount(), int(whole.size()));
+    QCOMPARE(keysetCount(db(), keyset), qint64(whole.size()));
+    double net = 0, units = 0;
+    const int shown = model.columnCount() - 1;
+    for (int r = 0; r < model.rowCount(); ++r) {
+        for (int c = 0; c < shown; ++c) {
+            // The grid shows a null as 0.
+            const QVariant& v = whole.at(r).at(c);
+            QCOMPARE(model.value(r, c).toString(), v.toString().isEmpty() ? "0" : v.toString());
+        }
+        net += model.value(r, netColumn).toDouble();
+        units += model.value(r, unitsColumn).toDouble();
+    }
+    QCOMPARE(qRound(net * 100), qRound(totals.net * 100));
+    QCOMPARE(units, totals.units);
+    // No two rows alike: each line differs from its copies in quantity or amount.
+    QSet<QString> seen;
+    for (const QVariantList& r : whole)
+        seen.insert(QVariant(r.mid(0, shown)).toStringList().join('|'));
+    QCOMPARE(seen.size(), whole.size());
+}
+
+// "To &Excell" writes every row of the list shown, not only the page the grid has read.
+void TestStockReports::exportWritesRowsNotYetFetched()
+{
+    if (QStandardPaths::findExecutable("unzip").isEmpty())
+        QSKIP("unzip is needed to read the workbook back");
+    tiedSales();
+    for (int i = 0; i < 6; ++i) // 15 lines doubled six times: 960 lines
+        for (const char* lines : {"Invoice", "InvoiceR"})
+            db().exec(QString("insert into %1 (InvNo, sno, RNDT, Code, name, Batch, Qty, Units,"
+                              " Net, Profit) select InvNo, sno + (select max(sno) from %1),"
+                              " RNDT, Code, name, Batch, Qty, Units, Net, Profit from %1")
+                          .arg(lines));
+    const int all = db().scalar("select count(*) from StockSale").toInt();
+    QCOMPARE(all, 960);
+    TradeReportScreen screen(db(), session(), TradeReportScreen::Kind::Sales);
+    for (QRadioButton* r : screen.findChildren<QRadioButton*>())
+        if (r->text() == "All")
+            r->setChecked(true);
+    QVERIFY(screen.showList());
+    const int first = screen.grid()->model()->rowCount();
+    QVERIFY(first < all);
+    // Scrolling to the end of the list reads the next page.
+    screen.resize(1000, 600);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    screen.grid()->scrollToBottom();
+    QTRY_VERIFY(screen.grid()->model()->rowCount() > first);
+    QVERIFY(screen.grid()->model()->rowCount() < all);
+    QTemporaryDir tmp;
+    const QString path = tmp.path() + "/all.xlsx";
+    QString written;
+    SetExportHooks([&](QWidget*, const QString&) { return path; },
+                   [&](const QString& p) { written = p; });
+    screen.exportList();
+    SetExportHooks({}, {});
+    QCOMPARE(written, path);
+    QProcess unzip;
+    unzip.start("unzip", {"-p", path, "xl/worksheets/sheet1.xml"});
+    unzip.waitForFinished();
+    const QString sheet = QString::fromUtf8(unzip.readAllStandardOutput());
+    QVERIFY(sheet.contains(QString("<row r=\"%1\"").arg(all + 1)));
+    QVERIFY(!sheet.contains(QString("<row r=\"%1\"").arg(all + 2)));
+}
+
+// The section tab lists each maker as its name and then its number; the purchase tab the
+// number first. Either way the report reads the maker's number and names it.
+void TestStockReports::sectionMakersNameFirst()
+{
+    StockReportScreen screen(db(), session());
+    auto* tabs = screen.findChild<QTabWidget*>();
+    const auto section = tabs->widget(0)->findChildren<QComboBox*>();
+    QComboBox* maker = section.at(1);
+    QCOMPARE(maker->itemText(0), QString("All      -1"));
+    QCOMPARE(maker->itemText(1), QString("Abbott      1"));
+    QCOMPARE(maker->itemText(2), QString("Bayer      2"));
+    QComboBox* purchaseMaker = tabs->widget(1)->findChild<QComboBox*>();
+    QCOMPARE(purchaseMaker->itemText(0), QString("-1      All Companies"));
+    QCOMPARE(purchaseMaker->itemText(2), QString("2      Bayer"));
+    maker->setCurrentIndex(2);
+    section.at(0)->setCurrentIndex(0); // the main store
+    const auto printout = screen.presentReport();
+    QVERIFY(printout);
+    QVERIFY2(printout->captions.values().contains("Main Store,     Company : Bayer"),
+             qPrintable(QStringList(printout->captions.values()).join('|')));
+    QStringList codes;
+    for (const QVariantList& r : rows(printout->query))
+        codes << r.at(0).toString();
+    QCOMPARE(codes, (QStringList{"PCM", "ZNC"}));
+}
+
+// The search lists of makers and suppliers find them by the start of the name; Enter on one
+// chooses it in its drop-down and ticks its box, and the filter reads its number.
+void TestStockReports::makerAndSupplierSearch()
+{
+    db().exec("insert into Supplier (SID, Name, Address) values (8, 'Ali Pharma', 'Road')");
+    TradeReportScreen screen(db(), session(), TradeReportScreen::Kind::Purchases);
+    screen.show();
+    QVERIFY(!screen.supplierSearch()->isVisible());
+    screen.findChild<QToolButton*>("cmdFindSupplier")->click();
+    QVERIFY(screen.supplierSearch()->isVisible());
+    QTest::keyClicks(screen.supplierSearch()->nameField(), "med");
+    QCOMPARE(screen.supplierSearch()->rows().size(), 1);
+    screen.supplierSearch()->pick(0);
+    QVERIFY(!screen.supplierSearch()->isVisible());
+    auto* party = screen.findChild<QComboBox*>("cmbParty");
+    QCOMPARE(party->currentText(), QString("7      Medi Traders"));
+    screen.findChild<QToolButton*>("cmdFindCompany")->click();
+    QVERIFY(screen.makerSearch()->isVisible());
+    QTest::keyClicks(screen.makerSearch()->nameField(), "BAY");
+    QCOMPARE(screen.makerSearch()->rows().size(), 1);
+    screen.makerSearch()->pick(0);
+    QCOMPARE(screen.findChild<QComboBox*>("cmbCompany")->currentText(), QString("2      Bayer"));
+    const tradereport::PurchaseFilter f = screen.purchaseFilter();
+    QCOMPARE(f.supplier, 7);
+    QCOMPARE(f.supplierName, QString("Medi Traders"));
+    QCOMPARE(f.maker, 2);
+    QCOMPARE(f.makerName, QString("Bayer"));
+}
+
+// Without any consumption note the view still names point 1 and shows note 0, empty.
+void TestStockReports::consumedViewWithoutNotes()
+{
+    QCOMPARE(db().scalar("select count(*) from ConsM").toInt(), 0);
+    const QString point1 =
+        db().scalar("select IssName from IssuePoints where IssID = 1").toString();
+    QVERIFY(!point1.isEmpty());
+    SavedDocumentScreen screen(db(), session(), SavedKind::Consumption);
+    QCOMPARE(screen.findChild<QLineEdit*>("txtPartyName")->text(), point1);
+    QCOMPARE(screen.findChild<QLineEdit*>("txtNumber")->text(), QString("0"));
+    QCOMPARE(screen.grid()->rowCount(), 0);
+    QCOMPARE(screen.findChild<QLabel*>("lblCount")->text(), QString("0"));
+    // A note saved later is shown with its lines.
+    m_fx->setPack("AMX", 2, 10);
+    m_fx->setDay({2026, 3, 22});
+    QVERIFY(m_fx->consume("AMX", "B1", 2, 1, 6).isEmpty());
+    db().exec("update ConsumeDet set name = 'Amoxil 250mg'");
+    QVERIFY(screen.showDocument(db().scalar("select max(CSNo) from ConsM").toLongLong()));
+    QCOMPARE(screen.grid()->rowCount(), 1);
+    if (const QString dir = qEnvironmentVariable("WARDEX_SCREENSHOTS"); !dir.isEmpty()) {
+        QDir().mkpath(dir);
+        screen.resize(900, 500);
+        screen.grab().save(dir + "/consumed-view-" + engineName(m_tdb->engine()) + ".png");
+    }
 }
 
 // Every layout lays out with its rows; with WARDEX_PDF_DIR set the PDFs are written there.
@@ -480,6 +708,9 @@ void TestStockReports::saleReportScreen()
             r->setChecked(true);
     QVERIFY(screen.showList());
     QCOMPARE(screen.grid()->model()->rowCount(), 3);
+    const QAbstractItemModel* list = screen.grid()->model();
+    QCOMPARE(list->index(0, 1).data().toString(), QString("10-03-26")); // "Dated", dd-mm-yy
+    QCOMPARE(list->index(2, 3).data().toString(), QString("R"));
     QCOMPARE(screen.findChild<QLabel*>("lblNet")->text(), QString("150.00"));
     QCOMPARE(screen.findChild<QLabel*>("lblProfit")->text(), QString("15.00"));
     QCOMPARE(screen.findChild<QLabel*>("lblUnits")->text(), QString("2"));

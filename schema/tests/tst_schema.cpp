@@ -269,7 +269,7 @@ void TestSchema::viewRunsWithColumns_data()
         {"SaleAndReturn", "Profit dat"},
         {"StockSale", "InvNo Dat InvTime TM Code Name STP Qty1 UNT1 Disc Stax Net1 Prof1 SNO PID "
                       "PName cmp Typ SType"},
-        {"StockPurchase", "Dat Crd Code Name Qty Bon Disc Net cmp sID categ"},
+        {"StockPurchase", "Dat Crd Code Name Qty Bon Disc Net cmp sID categ sno"},
         {"QEqSummary", "FID FAName FDesc QPurch QIssued QRet Qty"},
         {"QEqSecSummary", "FID FAName FDesc ScID QIssue QRet Qot NQty"},
         {"QDocPatAcc", "ACTNO Details AmtRec Dat EID LOC"},
