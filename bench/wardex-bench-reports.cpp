@@ -79,12 +79,12 @@ std::vector<Workload> workloads(Database& db)
          }},
         {"patients_grid_60_days",
          [&db, grid] {
-             readAll(db, patientGrid(grid));
+             readAll(db, patientGrid(db, grid));
              patientCount(db, grid);
          }},
         {"patients_grid_name_piece",
          [&db, named] {
-             readAll(db, patientGrid(named));
+             readAll(db, patientGrid(db, named));
              patientCount(db, named);
          }},
         {"patients_report_consultant_month",

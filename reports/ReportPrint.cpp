@@ -28,7 +28,7 @@ Printout employeesPrintout(Database& db, const StaffCriteria& c)
 
 Printout patientsPrintout(Database& db, const PatientCriteria& c)
 {
-    Printout p = fromQuery(db, QStringLiteral("rptPatients"), patientReport(c));
+    Printout p = fromQuery(db, QStringLiteral("rptPatients"), patientReport(db, c));
     setLines(p.report, QStringLiteral("Label9"), QStringLiteral("Label10"),
              patientCriteriaLines(c));
     return p;

@@ -59,15 +59,38 @@ Conditions staffConditions(const StaffCriteria& c)
     return w;
 }
 
-Conditions patientConditions(const PatientCriteria& c)
+// The name piece is matched in the reception's registration search table, which holds each
+// registration's patient name under the registration serial: the registrations of the days
+// are a run of serials there, where their patients are scattered through Patients.
+QString nameJoin(Database& db, const PatientCriteria& c)
+{
+    if (c.name.trimmed().isEmpty())
+        return {};
+    return db.engine() == Engine::SQLite
+               ? QStringLiteral(" INNER JOIN RegistrationsText ON RegistrationsText.rowid = "
+                                "PHistory.SNO")
+               : QStringLiteral(" INNER JOIN RegistrationsText ON RegistrationsText.SNO = "
+                                "PHistory.SNO");
+}
+
+Conditions patientConditions(Database& db, const PatientCriteria& c)
 {
     Conditions w;
     w.add(QStringLiteral("PHistory.RgDate >= ? AND PHistory.RgDate <= ?"), {c.from, c.to});
     if (!c.consultant.trimmed().isEmpty())
         w.add(QStringLiteral("PHistory.EID = ?"), {ListEntryId(c.consultant)});
-    if (!c.name.trimmed().isEmpty())
-        w.add(QStringLiteral("lower(CAST(Patients.PName AS TEXT)) LIKE lower(?) ESCAPE '!'"),
-              {containing(c.name.trimmed())});
+    const QString name = c.name.trimmed();
+    if (name.isEmpty())
+        return w;
+    if (db.engine() == Engine::SQLite)
+        // Tested on each registration of the days ("+": not handed to the trigram index, which
+        // would look the piece up again for every one of them). SQLite's LIKE ignores case and
+        // has no escape character.
+        w.add(QStringLiteral("+RegistrationsText.PName LIKE ?"),
+              {QLatin1Char('%') + name + QLatin1Char('%')});
+    else
+        w.add(QStringLiteral("RegistrationsText.NameKey LIKE lower(?) ESCAPE '!'"),
+              {containing(name)});
     return w;
 }
 
@@ -260,21 +283,18 @@ QStringList staffCriteriaLines(const StaffCriteria& c)
 
 namespace {
 
-// The registrations the criteria select: the registration table alone unless a name piece needs
-// the patient's name (every registration has its patient, and at most one consultant).
-QString patientSource(const PatientCriteria& c)
+// The registrations the criteria select: the registration table, and the search table when a
+// name piece is typed (every registration has its row there, and at most one consultant).
+QString patientSource(Database& db, const PatientCriteria& c)
 {
-    return c.name.trimmed().isEmpty()
-               ? QStringLiteral(" FROM PHistory")
-               : QStringLiteral(
-                     " FROM PHistory INNER JOIN Patients ON Patients.PID = PHistory.PID");
+    return QStringLiteral(" FROM PHistory") + nameJoin(db, c);
 }
 
 } // namespace
 
-ListQuery patientGrid(const PatientCriteria& c, int limit, qint64 after)
+ListQuery patientGrid(Database& db, const PatientCriteria& c, int limit, qint64 after)
 {
-    Conditions w = patientConditions(c);
+    Conditions w = patientConditions(db, c);
     // "+ 0": the serial is no index to walk. Walking it in order looks cheap to a planner that
     // expects matches everywhere, but the default days are the newest, at the far end.
     w.add(QStringLiteral("PHistory.SNO + 0 > ?"), {after});
@@ -286,24 +306,25 @@ ListQuery patientGrid(const PatientCriteria& c, int limit, qint64 after)
                            "Patients.Address, Patients.PContactNo, PHistory.PRNo, "
                            "PHistory.RgDate, Staff.EmpName, PHistory.SNO") +
                 PatientFrom + QStringLiteral(" WHERE PHistory.SNO IN (SELECT PHistory.SNO") +
-                patientSource(c) + w.where() +
+                patientSource(db, c) + w.where() +
                 QStringLiteral(" ORDER BY PHistory.SNO + 0 LIMIT ?) ORDER BY PHistory.SNO"),
             params};
 }
 
 qint64 patientCount(Database& db, const PatientCriteria& c)
 {
-    const Conditions w = patientConditions(c);
-    return db.scalar(QStringLiteral("SELECT COUNT(*)") + patientSource(c) + w.where(), w.params)
+    const Conditions w = patientConditions(db, c);
+    return db.scalar(QStringLiteral("SELECT COUNT(*)") + patientSource(db, c) + w.where(), w.params)
         .toLongLong();
 }
 
-ListQuery patientReport(const PatientCriteria& c)
+ListQuery patientReport(Database& db, const PatientCriteria& c)
 {
-    const Conditions w = patientConditions(c);
+    const Conditions w = patientConditions(db, c);
     return {QStringLiteral("SELECT Patients.PID, Patients.PName, Patients.Gender, "
                            "Patients.PContactNo, PHistory.PRNo, PHistory.RgDate, Staff.EmpName") +
-                PatientFrom + w.where() + QStringLiteral(" ORDER BY PHistory.SNO"),
+                PatientFrom + nameJoin(db, c) + w.where() +
+                QStringLiteral(" ORDER BY PHistory.SNO"),
             w.params};
 }
 
