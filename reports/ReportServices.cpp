@@ -66,8 +66,10 @@ QString nameJoin(Database& db, const PatientCriteria& c)
 {
     if (c.name.trimmed().isEmpty())
         return {};
+    // SQLite: CROSS JOIN keeps the registrations of the days as the outer loop; it would read
+    // the whole search table otherwise.
     return db.engine() == Engine::SQLite
-               ? QStringLiteral(" INNER JOIN RegistrationsText ON RegistrationsText.rowid = "
+               ? QStringLiteral(" CROSS JOIN RegistrationsText ON RegistrationsText.rowid = "
                                 "PHistory.SNO")
                : QStringLiteral(" INNER JOIN RegistrationsText ON RegistrationsText.SNO = "
                                 "PHistory.SNO");
@@ -323,8 +325,8 @@ ListQuery patientReport(Database& db, const PatientCriteria& c)
     const Conditions w = patientConditions(db, c);
     return {QStringLiteral("SELECT Patients.PID, Patients.PName, Patients.Gender, "
                            "Patients.PContactNo, PHistory.PRNo, PHistory.RgDate, Staff.EmpName") +
-                PatientFrom + nameJoin(db, c) + w.where() +
-                QStringLiteral(" ORDER BY PHistory.SNO"),
+                PatientFrom + QStringLiteral(" WHERE PHistory.SNO IN (SELECT PHistory.SNO") +
+                patientSource(db, c) + w.where() + QStringLiteral(") ORDER BY PHistory.SNO"),
             w.params};
 }
 
@@ -422,24 +424,54 @@ ListQuery testsList()
     return {QStringLiteral("SELECT Code, Name FROM TMain ORDER BY Name"), {}};
 }
 
-QList<ChartBar> labChart(Database& db, const LabCriteria& c)
+namespace {
+
+// The registration of `prno` and its patient's name and gender, as of now. They come from the
+// reception's search table, keyed by registration serial: the registrations of a month are a
+// run of serials there, where their patients are scattered through Patients.
+QString registrationOf(Database& db, const QString& prno)
+{
+    return QStringLiteral(" LEFT JOIN PHistory h ON h.PRNO = %1 LEFT JOIN RegistrationsText t ON "
+                          "t.%2 = h.SNO")
+        .arg(prno, db.engine() == Engine::SQLite ? QStringLiteral("rowid") : QStringLiteral("SNO"));
+}
+
+// Male and female counts of the tests charged (the lab's account rows) within the criteria,
+// grouped by `groups`; the patient's gender in any case, as the registration screens keep it.
+QSqlQuery testCounts(Database& db, const LabCriteria& c, const QString& groups)
 {
     Conditions w;
-    labFilters(c, w, true);
-    return bars(db, QStringLiteral("A"),
-                QStringLiteral("SELECT NAME, SUM(M1), SUM(F1) FROM TestPVt") + w.where() +
-                    QStringLiteral(" GROUP BY NAME ORDER BY NAME"),
-                w.params, 2);
+    w.add(QStringLiteral("a.LOC = 3"));
+    labFilters(c, w, true, QStringLiteral("a."));
+    return db.exec(QStringLiteral("SELECT a.Code, a.Details, SUM(CASE WHEN lower(t.Gender) = "
+                                  "'male' THEN 1 ELSE 0 END), SUM(CASE WHEN lower(t.Gender) = "
+                                  "'female' THEN 1 ELSE 0 END) FROM PAccount a") +
+                       registrationOf(db, QStringLiteral("a.PRNO")) + w.where() +
+                       QStringLiteral(" GROUP BY ") + groups + QStringLiteral(" ORDER BY ") +
+                       groups,
+                   w.params);
+}
+
+} // namespace
+
+QList<ChartBar> labChart(Database& db, const LabCriteria& c)
+{
+    QList<ChartBar> out{{QStringLiteral("A"), {0.0, 0.0}}};
+    QSqlQuery q = testCounts(db, c, QStringLiteral("a.Details, a.Code"));
+    // One bar per test name, whatever codes it was charged under.
+    while (q.next()) {
+        const QString name = q.value(1).toString();
+        if (out.size() == 1 || out.last().category.compare(name, Qt::CaseInsensitive) != 0)
+            out.append({name, {0.0, 0.0}});
+        out.last().values[0] += q.value(2).toDouble();
+        out.last().values[1] += q.value(3).toDouble();
+    }
+    return out;
 }
 
 QList<TestSummaryRow> testSummary(Database& db, const LabCriteria& c)
 {
-    Conditions w;
-    labFilters(c, w, true);
-    QSqlQuery q =
-        db.exec(QStringLiteral("SELECT Code, NAME, SUM(M1), SUM(F1) FROM TestPVt") + w.where() +
-                    QStringLiteral(" GROUP BY Code, NAME ORDER BY NAME, Code"),
-                w.params);
+    QSqlQuery q = testCounts(db, c, QStringLiteral("a.Details, a.Code"));
     QList<TestSummaryRow> rows;
     while (q.next()) {
         TestSummaryRow r;
@@ -455,23 +487,44 @@ QList<TestSummaryRow> testSummary(Database& db, const LabCriteria& c)
     return rows;
 }
 
-ListQuery testDetails(const LabCriteria& c)
+namespace {
+
+// The lab invoices within the criteria (their date and doctor) with their registration and
+// patient, then their tests and the catalogue's names: each invoice's registration is looked up
+// once, not once per test.
+QString invoiceTests(Database& db, const LabCriteria& c, Conditions& w)
+{
+    labFilters(c, w, false, QStringLiteral("l."));
+    return QStringLiteral(" FROM Lab l") + registrationOf(db, QStringLiteral("l.PRNO")) +
+           QStringLiteral(" LEFT JOIN Staff s ON s.EID = l.EID JOIN LabTest x ON x.InvNo = "
+                          "l.InvNo LEFT JOIN TMain m ON m.Code = x.Code") +
+           w.where();
+}
+
+} // namespace
+
+ListQuery testDetails(Database& db, const LabCriteria& c)
 {
     Conditions w;
-    labFilters(c, w, false);
-    return {QStringLiteral("SELECT Dat, PRNo, PID, PName, EID, EmpName, NAME FROM QTestInvGroup") +
-                w.where() +
-                QStringLiteral(" GROUP BY Dat, PRNo, PName, Gender, EmpName, NAME, PID, EID ORDER "
-                               "BY Dat, PRNo, NAME"),
+    const QString from = invoiceTests(db, c, w);
+    // Each test once per registration and day, however many result lines it has.
+    return {QStringLiteral("SELECT l.Dat, l.PRNO AS PRNo, h.PID, t.PName, l.EID, s.EmpName, "
+                           "m.Name AS NAME") +
+                from +
+                QStringLiteral(" GROUP BY l.Dat, l.PRNO, m.Name, h.PID, t.PName, l.EID, "
+                               "s.EmpName ORDER BY l.Dat, l.PRNO, m.Name"),
             w.params};
 }
 
 QList<PatientTests> patientTests(Database& db, const LabCriteria& c)
 {
     Conditions w;
-    labFilters(c, w, false);
-    QSqlQuery q = db.exec(QStringLiteral("SELECT PRNo, PID, PName, Name, Dat FROM QTestInvGroup") +
-                              w.where() + QStringLiteral(" ORDER BY PRNo, Dat, InvNo, SNO"),
+    const QString from = invoiceTests(db, c, w);
+    // One row per test of an invoice, however many result lines it has.
+    QSqlQuery q = db.exec(QStringLiteral("SELECT l.PRNO, h.PID, t.PName, m.Name, l.Dat") + from +
+                              QStringLiteral(" GROUP BY l.PRNO, l.Dat, l.InvNo, x.SNO, x.Code, "
+                                             "h.PID, t.PName, m.Name ORDER BY l.PRNO, l.Dat, "
+                                             "l.InvNo, x.SNO"),
                           w.params);
     QList<PatientTests> rows;
     QList<QDate> firstDates;

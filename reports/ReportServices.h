@@ -115,7 +115,7 @@ struct TestSummaryRow {
 QList<TestSummaryRow> testSummary(Database& db, const LabCriteria& c);
 
 // "Detailed Report" (the test choice does not apply).
-ListQuery testDetails(const LabCriteria& c);
+ListQuery testDetails(Database& db, const LabCriteria& c);
 
 struct PatientTests {
     QString prno;

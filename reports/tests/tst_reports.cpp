@@ -386,7 +386,7 @@ private slots:
                  QStringLiteral(" From: 05-May-2026  To: 05-May-2026 , (selected tests)"));
         QCOMPARE(labDoctorLine(all), QStringLiteral(" "));
         // "Detailed Report" ignores the tests chosen.
-        QCOMPARE(column(t.db(), testDetails(chosen)).size(), 3);
+        QCOMPARE(column(t.db(), testDetails(t.db(), chosen)).size(), 3);
     }
 
     void patientAndTests()
