@@ -90,9 +90,19 @@ Conditions patientConditions(Database& db, const PatientCriteria& c)
         // has no escape character.
         w.add(QStringLiteral("+RegistrationsText.PName LIKE ?"),
               {QLatin1Char('%') + name + QLatin1Char('%')});
-    else
+    else {
+        // PostgreSQL joins by hashing: the serials of the days bound the search table's rows
+        // read. ("+ 0": the first and last serial are read through the date index, not by
+        // walking the serials until a date matches.)
+        const QString serials =
+            QStringLiteral("(SELECT %1(SNO + 0) FROM PHistory WHERE RgDate >= ? AND RgDate <= ?)");
+        w.add(QStringLiteral("RegistrationsText.SNO >= ") + serials.arg(QStringLiteral("MIN")) +
+                  QStringLiteral(" AND RegistrationsText.SNO <= ") +
+                  serials.arg(QStringLiteral("MAX")),
+              {c.from, c.to, c.from, c.to});
         w.add(QStringLiteral("RegistrationsText.NameKey LIKE lower(?) ESCAPE '!'"),
               {containing(name)});
+    }
     return w;
 }
 
@@ -429,11 +439,18 @@ namespace {
 // The registration of `prno` and its patient's name and gender, as of now. They come from the
 // reception's search table, keyed by registration serial: the registrations of a month are a
 // run of serials there, where their patients are scattered through Patients.
+//
+// PostgreSQL looks each number up (LATERAL ... LIMIT 1; the number is unique): left to itself it
+// hashes every registration there is to join a month's rows.
 QString registrationOf(Database& db, const QString& prno)
 {
-    return QStringLiteral(" LEFT JOIN PHistory h ON h.PRNO = %1 LEFT JOIN RegistrationsText t ON "
-                          "t.%2 = h.SNO")
-        .arg(prno, db.engine() == Engine::SQLite ? QStringLiteral("rowid") : QStringLiteral("SNO"));
+    if (db.engine() == Engine::SQLite)
+        return QStringLiteral(" LEFT JOIN PHistory h ON h.PRNO = %1 LEFT JOIN RegistrationsText t "
+                              "ON t.rowid = h.SNO")
+            .arg(prno);
+    return QStringLiteral(" LEFT JOIN LATERAL (SELECT r.SNO, r.PID FROM PHistory r WHERE r.PRNO = "
+                          "%1 LIMIT 1) h ON TRUE LEFT JOIN RegistrationsText t ON t.SNO = h.SNO")
+        .arg(prno);
 }
 
 // Male and female counts of the tests charged (the lab's account rows) within the criteria,
