@@ -512,10 +512,18 @@ namespace {
 QString invoiceTests(Database& db, const LabCriteria& c, Conditions& w)
 {
     labFilters(c, w, false, QStringLiteral("l."));
+    // PostgreSQL reads each invoice's lines through the line key and each line's test through
+    // the catalogue's key ("OFFSET 0" keeps the subquery apart): joined plainly, it hashes
+    // every test line there is, or builds the catalogue's hash again for every invoice.
+    const QString lines =
+        db.engine() == Engine::SQLite
+            ? QStringLiteral(" JOIN LabTest x ON x.InvNo = l.InvNo LEFT JOIN TMain m ON m.Code = "
+                             "x.Code")
+            : QStringLiteral(" JOIN LATERAL (SELECT y.InvNo, y.SNO, y.Code FROM LabTest y WHERE "
+                             "y.InvNo = l.InvNo OFFSET 0) x ON TRUE LEFT JOIN LATERAL (SELECT "
+                             "n.Name FROM TMain n WHERE n.Code = x.Code LIMIT 1) m ON TRUE");
     return QStringLiteral(" FROM Lab l") + registrationOf(db, QStringLiteral("l.PRNO")) +
-           QStringLiteral(" LEFT JOIN Staff s ON s.EID = l.EID JOIN LabTest x ON x.InvNo = "
-                          "l.InvNo LEFT JOIN TMain m ON m.Code = x.Code") +
-           w.where();
+           QStringLiteral(" LEFT JOIN Staff s ON s.EID = l.EID") + lines + w.where();
 }
 
 } // namespace
