@@ -532,12 +532,17 @@ ListQuery testDetails(Database& db, const LabCriteria& c)
 {
     Conditions w;
     const QString from = invoiceTests(db, c, w);
-    // Each test once per registration and day, however many result lines it has.
+    // Each test once per registration and day, however many result lines it has. PostgreSQL
+    // sorts the numbers as lower-case text, which it compares far faster than CITEXT.
+    const QString number = db.engine() == Engine::SQLite
+                               ? QStringLiteral("l.PRNO")
+                               : QStringLiteral("lower(CAST(l.PRNO AS TEXT))");
     return {QStringLiteral("SELECT l.Dat, l.PRNO AS PRNo, h.PID, t.PName, l.EID, s.EmpName, "
                            "m.Name AS NAME") +
                 from +
-                QStringLiteral(" GROUP BY l.Dat, l.PRNO, m.Name, h.PID, t.PName, l.EID, "
-                               "s.EmpName ORDER BY l.Dat, l.PRNO, m.Name"),
+                QStringLiteral(" GROUP BY l.Dat, %1, m.Name, l.PRNO, h.PID, t.PName, l.EID, "
+                               "s.EmpName ORDER BY l.Dat, %1, m.Name")
+                    .arg(number),
             w.params};
 }
 
@@ -545,11 +550,11 @@ QList<PatientTests> patientTests(Database& db, const LabCriteria& c)
 {
     Conditions w;
     const QString from = invoiceTests(db, c, w);
-    // One row per test of an invoice, however many result lines it has.
+    // One row per test of an invoice, however many result lines it has, in invoice and line
+    // order: a registration has one invoice, so its tests come together, in date order.
     QSqlQuery q = db.exec(QStringLiteral("SELECT l.PRNO, h.PID, t.PName, m.Name, l.Dat") + from +
-                              QStringLiteral(" GROUP BY l.PRNO, l.Dat, l.InvNo, x.SNO, x.Code, "
-                                             "h.PID, t.PName, m.Name ORDER BY l.PRNO, l.Dat, "
-                                             "l.InvNo, x.SNO"),
+                              QStringLiteral(" GROUP BY l.InvNo, x.SNO, x.Code, l.PRNO, l.Dat, "
+                                             "h.PID, t.PName, m.Name ORDER BY l.InvNo, x.SNO"),
                           w.params);
     QList<PatientTests> rows;
     QList<QDate> firstDates;
@@ -568,8 +573,11 @@ QList<PatientTests> patientTests(Database& db, const LabCriteria& c)
     // Registrations in the order of their first test, then by number.
     QList<int> order(rows.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return firstDates[a] < firstDates[b]; });
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        if (firstDates[a] != firstDates[b])
+            return firstDates[a] < firstDates[b];
+        return rows[a].prno.compare(rows[b].prno, Qt::CaseInsensitive) < 0;
+    });
     QList<PatientTests> sorted;
     for (int i : order)
         sorted.append(rows[i]);
