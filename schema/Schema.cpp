@@ -113,6 +113,8 @@ QList<Step> steps()
              completeTables(db);
              rebuildAccountMonthTotals(db);
          }},
+        // The lab reports' registration lookups: a hash index on the number (PostgreSQL).
+        {12, completeTables},
     };
 }
 
