@@ -79,12 +79,12 @@ std::vector<Workload> workloads(Database& db)
          }},
         {"patients_grid_60_days",
          [&db, grid] {
-             readAll(db, patientGrid(grid));
+             readAll(db, patientGrid(db, grid));
              patientCount(db, grid);
          }},
         {"patients_grid_name_piece",
          [&db, named] {
-             readAll(db, patientGrid(named));
+             readAll(db, patientGrid(db, named));
              patientCount(db, named);
          }},
         {"patients_report_consultant_month",
@@ -102,7 +102,7 @@ std::vector<Workload> workloads(Database& db)
         {"lab_patient_test_month", [&db, lab] { pages(patientTestsPrintout(db, lab)); }},
         // The two long printouts without their pages: what the preview waits for before it
         // lays out the first page.
-        {"lab_detailed_report_month_rows", [&db, lab] { readAll(db, testDetails(lab)); }},
+        {"lab_detailed_report_month_rows", [&db, lab] { readAll(db, testDetails(db, lab)); }},
         {"lab_patient_test_month_rows", [&db, lab] { patientTests(db, lab); }},
         {"chart_test_month", [&db, monthText] { testChart(db, monthText); }},
         {"chart_special_month", [&db, monthText] { specialChart(db, monthText); }},

@@ -28,7 +28,7 @@ Printout employeesPrintout(Database& db, const StaffCriteria& c)
 
 Printout patientsPrintout(Database& db, const PatientCriteria& c)
 {
-    Printout p = fromQuery(db, QStringLiteral("rptPatients"), patientReport(c));
+    Printout p = fromQuery(db, QStringLiteral("rptPatients"), patientReport(db, c));
     setLines(p.report, QStringLiteral("Label9"), QStringLiteral("Label10"),
              patientCriteriaLines(c));
     return p;
@@ -51,7 +51,7 @@ Printout consultantSummaryPrintout(Database& db, const SummaryCriteria& c)
 
 Printout testDetailsPrintout(Database& db, const LabCriteria& c)
 {
-    Printout p = fromQuery(db, QStringLiteral("rptTestDetails"), testDetails(c));
+    Printout p = fromQuery(db, QStringLiteral("rptTestDetails"), testDetails(db, c));
     p.report.setCaption(QStringLiteral("Label6"), labDoctorLine(c));
     p.report.setCaption(QStringLiteral("Label15"), labPeriodLine(c));
     return p;

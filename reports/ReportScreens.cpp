@@ -351,7 +351,7 @@ void PatientReportsScreen::morePatients()
         return;
     const int page = 200;
     try {
-        const ListQuery q = patientGrid(patientCriteria(), page, m_lastSerial);
+        const ListQuery q = patientGrid(db(), patientCriteria(), page, m_lastSerial);
         QSqlQuery rows = db().exec(q.sql, q.params);
         if (m_patients->columnCount() == 0) {
             QStringList heads = columnCaptions(rows);

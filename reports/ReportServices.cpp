@@ -59,15 +59,50 @@ Conditions staffConditions(const StaffCriteria& c)
     return w;
 }
 
-Conditions patientConditions(const PatientCriteria& c)
+// The name piece is matched in the reception's registration search table, which holds each
+// registration's patient name under the registration serial: the registrations of the days
+// are a run of serials there, where their patients are scattered through Patients.
+QString nameJoin(Database& db, const PatientCriteria& c)
+{
+    if (c.name.trimmed().isEmpty())
+        return {};
+    // SQLite: CROSS JOIN keeps the registrations of the days as the outer loop; it would read
+    // the whole search table otherwise.
+    return db.engine() == Engine::SQLite
+               ? QStringLiteral(" CROSS JOIN RegistrationsText ON RegistrationsText.rowid = "
+                                "PHistory.SNO")
+               : QStringLiteral(" INNER JOIN RegistrationsText ON RegistrationsText.SNO = "
+                                "PHistory.SNO");
+}
+
+Conditions patientConditions(Database& db, const PatientCriteria& c)
 {
     Conditions w;
     w.add(QStringLiteral("PHistory.RgDate >= ? AND PHistory.RgDate <= ?"), {c.from, c.to});
     if (!c.consultant.trimmed().isEmpty())
         w.add(QStringLiteral("PHistory.EID = ?"), {ListEntryId(c.consultant)});
-    if (!c.name.trimmed().isEmpty())
-        w.add(QStringLiteral("lower(CAST(Patients.PName AS TEXT)) LIKE lower(?) ESCAPE '!'"),
-              {containing(c.name.trimmed())});
+    const QString name = c.name.trimmed();
+    if (name.isEmpty())
+        return w;
+    if (db.engine() == Engine::SQLite)
+        // Tested on each registration of the days ("+": not handed to the trigram index, which
+        // would look the piece up again for every one of them). SQLite's LIKE ignores case and
+        // has no escape character.
+        w.add(QStringLiteral("+RegistrationsText.PName LIKE ?"),
+              {QLatin1Char('%') + name + QLatin1Char('%')});
+    else {
+        // PostgreSQL joins by hashing: the serials of the days bound the search table's rows
+        // read. ("+ 0": the first and last serial are read through the date index, not by
+        // walking the serials until a date matches.)
+        const QString serials =
+            QStringLiteral("(SELECT %1(SNO + 0) FROM PHistory WHERE RgDate >= ? AND RgDate <= ?)");
+        w.add(QStringLiteral("RegistrationsText.SNO >= ") + serials.arg(QStringLiteral("MIN")) +
+                  QStringLiteral(" AND RegistrationsText.SNO <= ") +
+                  serials.arg(QStringLiteral("MAX")),
+              {c.from, c.to, c.from, c.to});
+        w.add(QStringLiteral("RegistrationsText.NameKey LIKE lower(?) ESCAPE '!'"),
+              {containing(name)});
+    }
     return w;
 }
 
@@ -260,21 +295,18 @@ QStringList staffCriteriaLines(const StaffCriteria& c)
 
 namespace {
 
-// The registrations the criteria select: the registration table alone unless a name piece needs
-// the patient's name (every registration has its patient, and at most one consultant).
-QString patientSource(const PatientCriteria& c)
+// The registrations the criteria select: the registration table, and the search table when a
+// name piece is typed (every registration has its row there, and at most one consultant).
+QString patientSource(Database& db, const PatientCriteria& c)
 {
-    return c.name.trimmed().isEmpty()
-               ? QStringLiteral(" FROM PHistory")
-               : QStringLiteral(
-                     " FROM PHistory INNER JOIN Patients ON Patients.PID = PHistory.PID");
+    return QStringLiteral(" FROM PHistory") + nameJoin(db, c);
 }
 
 } // namespace
 
-ListQuery patientGrid(const PatientCriteria& c, int limit, qint64 after)
+ListQuery patientGrid(Database& db, const PatientCriteria& c, int limit, qint64 after)
 {
-    Conditions w = patientConditions(c);
+    Conditions w = patientConditions(db, c);
     // "+ 0": the serial is no index to walk. Walking it in order looks cheap to a planner that
     // expects matches everywhere, but the default days are the newest, at the far end.
     w.add(QStringLiteral("PHistory.SNO + 0 > ?"), {after});
@@ -286,24 +318,25 @@ ListQuery patientGrid(const PatientCriteria& c, int limit, qint64 after)
                            "Patients.Address, Patients.PContactNo, PHistory.PRNo, "
                            "PHistory.RgDate, Staff.EmpName, PHistory.SNO") +
                 PatientFrom + QStringLiteral(" WHERE PHistory.SNO IN (SELECT PHistory.SNO") +
-                patientSource(c) + w.where() +
+                patientSource(db, c) + w.where() +
                 QStringLiteral(" ORDER BY PHistory.SNO + 0 LIMIT ?) ORDER BY PHistory.SNO"),
             params};
 }
 
 qint64 patientCount(Database& db, const PatientCriteria& c)
 {
-    const Conditions w = patientConditions(c);
-    return db.scalar(QStringLiteral("SELECT COUNT(*)") + patientSource(c) + w.where(), w.params)
+    const Conditions w = patientConditions(db, c);
+    return db.scalar(QStringLiteral("SELECT COUNT(*)") + patientSource(db, c) + w.where(), w.params)
         .toLongLong();
 }
 
-ListQuery patientReport(const PatientCriteria& c)
+ListQuery patientReport(Database& db, const PatientCriteria& c)
 {
-    const Conditions w = patientConditions(c);
+    const Conditions w = patientConditions(db, c);
     return {QStringLiteral("SELECT Patients.PID, Patients.PName, Patients.Gender, "
                            "Patients.PContactNo, PHistory.PRNo, PHistory.RgDate, Staff.EmpName") +
-                PatientFrom + w.where() + QStringLiteral(" ORDER BY PHistory.SNO"),
+                PatientFrom + QStringLiteral(" WHERE PHistory.SNO IN (SELECT PHistory.SNO") +
+                patientSource(db, c) + w.where() + QStringLiteral(") ORDER BY PHistory.SNO"),
             w.params};
 }
 
@@ -401,24 +434,61 @@ ListQuery testsList()
     return {QStringLiteral("SELECT Code, Name FROM TMain ORDER BY Name"), {}};
 }
 
-QList<ChartBar> labChart(Database& db, const LabCriteria& c)
+namespace {
+
+// The registration of `prno` and its patient's name and gender, as of now. They come from the
+// reception's search table, keyed by registration serial: the registrations of a month are a
+// run of serials there, where their patients are scattered through Patients.
+//
+// PostgreSQL looks each number up (LATERAL ... LIMIT 1; the number is unique): left to itself it
+// hashes every registration there is to join a month's rows.
+QString registrationOf(Database& db, const QString& prno)
+{
+    if (db.engine() == Engine::SQLite)
+        return QStringLiteral(" LEFT JOIN PHistory h ON h.PRNO = %1 LEFT JOIN RegistrationsText t "
+                              "ON t.rowid = h.SNO")
+            .arg(prno);
+    return QStringLiteral(" LEFT JOIN LATERAL (SELECT r.SNO, r.PID FROM PHistory r WHERE r.PRNO = "
+                          "%1 LIMIT 1) h ON TRUE LEFT JOIN RegistrationsText t ON t.SNO = h.SNO")
+        .arg(prno);
+}
+
+// Male and female counts of the tests charged (the lab's account rows) within the criteria,
+// grouped by `groups`; the patient's gender in any case, as the registration screens keep it.
+QSqlQuery testCounts(Database& db, const LabCriteria& c, const QString& groups)
 {
     Conditions w;
-    labFilters(c, w, true);
-    return bars(db, QStringLiteral("A"),
-                QStringLiteral("SELECT NAME, SUM(M1), SUM(F1) FROM TestPVt") + w.where() +
-                    QStringLiteral(" GROUP BY NAME ORDER BY NAME"),
-                w.params, 2);
+    w.add(QStringLiteral("a.LOC = 3"));
+    labFilters(c, w, true, QStringLiteral("a."));
+    return db.exec(QStringLiteral("SELECT a.Code, a.Details, SUM(CASE WHEN lower(t.Gender) = "
+                                  "'male' THEN 1 ELSE 0 END), SUM(CASE WHEN lower(t.Gender) = "
+                                  "'female' THEN 1 ELSE 0 END) FROM PAccount a") +
+                       registrationOf(db, QStringLiteral("a.PRNO")) + w.where() +
+                       QStringLiteral(" GROUP BY ") + groups + QStringLiteral(" ORDER BY ") +
+                       groups,
+                   w.params);
+}
+
+} // namespace
+
+QList<ChartBar> labChart(Database& db, const LabCriteria& c)
+{
+    QList<ChartBar> out{{QStringLiteral("A"), {0.0, 0.0}}};
+    QSqlQuery q = testCounts(db, c, QStringLiteral("a.Details, a.Code"));
+    // One bar per test name, whatever codes it was charged under.
+    while (q.next()) {
+        const QString name = q.value(1).toString();
+        if (out.size() == 1 || out.last().category.compare(name, Qt::CaseInsensitive) != 0)
+            out.append({name, {0.0, 0.0}});
+        out.last().values[0] += q.value(2).toDouble();
+        out.last().values[1] += q.value(3).toDouble();
+    }
+    return out;
 }
 
 QList<TestSummaryRow> testSummary(Database& db, const LabCriteria& c)
 {
-    Conditions w;
-    labFilters(c, w, true);
-    QSqlQuery q =
-        db.exec(QStringLiteral("SELECT Code, NAME, SUM(M1), SUM(F1) FROM TestPVt") + w.where() +
-                    QStringLiteral(" GROUP BY Code, NAME ORDER BY NAME, Code"),
-                w.params);
+    QSqlQuery q = testCounts(db, c, QStringLiteral("a.Details, a.Code"));
     QList<TestSummaryRow> rows;
     while (q.next()) {
         TestSummaryRow r;
@@ -434,23 +504,57 @@ QList<TestSummaryRow> testSummary(Database& db, const LabCriteria& c)
     return rows;
 }
 
-ListQuery testDetails(const LabCriteria& c)
+namespace {
+
+// The lab invoices within the criteria (their date and doctor) with their registration and
+// patient, then their tests and the catalogue's names: each invoice's registration is looked up
+// once, not once per test.
+QString invoiceTests(Database& db, const LabCriteria& c, Conditions& w)
+{
+    labFilters(c, w, false, QStringLiteral("l."));
+    // PostgreSQL reads each invoice's lines through the line key and each line's test through
+    // the catalogue's key ("OFFSET 0" keeps the subquery apart): joined plainly, it hashes
+    // every test line there is, or builds the catalogue's hash again for every invoice.
+    const QString lines =
+        db.engine() == Engine::SQLite
+            ? QStringLiteral(" JOIN LabTest x ON x.InvNo = l.InvNo LEFT JOIN TMain m ON m.Code = "
+                             "x.Code")
+            : QStringLiteral(" JOIN LATERAL (SELECT y.InvNo, y.SNO, y.Code FROM LabTest y WHERE "
+                             "y.InvNo = l.InvNo OFFSET 0) x ON TRUE LEFT JOIN LATERAL (SELECT "
+                             "n.Name FROM TMain n WHERE n.Code = x.Code LIMIT 1) m ON TRUE");
+    return QStringLiteral(" FROM Lab l") + registrationOf(db, QStringLiteral("l.PRNO")) +
+           QStringLiteral(" LEFT JOIN Staff s ON s.EID = l.EID") + lines + w.where();
+}
+
+} // namespace
+
+ListQuery testDetails(Database& db, const LabCriteria& c)
 {
     Conditions w;
-    labFilters(c, w, false);
-    return {QStringLiteral("SELECT Dat, PRNo, PID, PName, EID, EmpName, NAME FROM QTestInvGroup") +
-                w.where() +
-                QStringLiteral(" GROUP BY Dat, PRNo, PName, Gender, EmpName, NAME, PID, EID ORDER "
-                               "BY Dat, PRNo, NAME"),
+    const QString from = invoiceTests(db, c, w);
+    // Each test once per registration and day, however many result lines it has. PostgreSQL
+    // sorts the numbers as lower-case text, which it compares far faster than CITEXT.
+    const QString number = db.engine() == Engine::SQLite
+                               ? QStringLiteral("l.PRNO")
+                               : QStringLiteral("lower(CAST(l.PRNO AS TEXT))");
+    return {QStringLiteral("SELECT l.Dat, l.PRNO AS PRNo, h.PID, t.PName, l.EID, s.EmpName, "
+                           "m.Name AS NAME") +
+                from +
+                QStringLiteral(" GROUP BY l.Dat, %1, m.Name, l.PRNO, h.PID, t.PName, l.EID, "
+                               "s.EmpName ORDER BY l.Dat, %1, m.Name")
+                    .arg(number),
             w.params};
 }
 
 QList<PatientTests> patientTests(Database& db, const LabCriteria& c)
 {
     Conditions w;
-    labFilters(c, w, false);
-    QSqlQuery q = db.exec(QStringLiteral("SELECT PRNo, PID, PName, Name, Dat FROM QTestInvGroup") +
-                              w.where() + QStringLiteral(" ORDER BY PRNo, Dat, InvNo, SNO"),
+    const QString from = invoiceTests(db, c, w);
+    // One row per test of an invoice, however many result lines it has, in invoice and line
+    // order: a registration has one invoice, so its tests come together, in date order.
+    QSqlQuery q = db.exec(QStringLiteral("SELECT l.PRNO, h.PID, t.PName, m.Name, l.Dat") + from +
+                              QStringLiteral(" GROUP BY l.InvNo, x.SNO, x.Code, l.PRNO, l.Dat, "
+                                             "h.PID, t.PName, m.Name ORDER BY l.InvNo, x.SNO"),
                           w.params);
     QList<PatientTests> rows;
     QList<QDate> firstDates;
@@ -469,8 +573,11 @@ QList<PatientTests> patientTests(Database& db, const LabCriteria& c)
     // Registrations in the order of their first test, then by number.
     QList<int> order(rows.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return firstDates[a] < firstDates[b]; });
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        if (firstDates[a] != firstDates[b])
+            return firstDates[a] < firstDates[b];
+        return rows[a].prno.compare(rows[b].prno, Qt::CaseInsensitive) < 0;
+    });
     QList<PatientTests> sorted;
     for (int i : order)
         sorted.append(rows[i]);

@@ -51,9 +51,9 @@ struct PatientCriteria {
 
 // The grid a page at a time, in registration order: `limit` rows after the registration
 // serial `after` (0 from the start); the serial is the query's last column.
-ListQuery patientGrid(const PatientCriteria& c, int limit = 200, qint64 after = 0);
+ListQuery patientGrid(Database& db, const PatientCriteria& c, int limit = 200, qint64 after = 0);
 qint64 patientCount(Database& db, const PatientCriteria& c);
-ListQuery patientReport(const PatientCriteria& c);
+ListQuery patientReport(Database& db, const PatientCriteria& c);
 QStringList patientCriteriaLines(const PatientCriteria& c);
 
 // "Consultant Summary" ----------------------------------------------------------------------
@@ -115,7 +115,7 @@ struct TestSummaryRow {
 QList<TestSummaryRow> testSummary(Database& db, const LabCriteria& c);
 
 // "Detailed Report" (the test choice does not apply).
-ListQuery testDetails(const LabCriteria& c);
+ListQuery testDetails(Database& db, const LabCriteria& c);
 
 struct PatientTests {
     QString prno;

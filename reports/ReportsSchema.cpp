@@ -1,6 +1,7 @@
 #include "ReportsSchema.h"
 
 #include "AccountMonthTotals.h"
+#include "Database.h"
 
 namespace wdx {
 
@@ -56,7 +57,15 @@ SchemaPart reportsSchema()
     p.tables = {accountMonthTotalsTable()};
     // The lab and special diagnostics rows of a month, for the lab reports and month lists.
     p.indexes = {QStringLiteral("CREATE INDEX PAccount_Loc_Date ON PAccount (LOC, Dat)")};
-    p.engineObjects = createAccountMonthTotalsTriggers;
+    p.engineObjects = [](Database& db) {
+        createAccountMonthTotalsTriggers(db);
+        // The lab reports look a month's registration numbers up one by one. A CITEXT B-tree
+        // lowers both sides of every comparison on the way down; a hash index lowers the number
+        // once.
+        if (db.engine() == Engine::PostgreSQL)
+            db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS PHistory_PRNO_Hash ON PHistory "
+                                   "USING hash (PRNO)"));
+    };
     return p;
 }
 

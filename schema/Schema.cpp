@@ -113,6 +113,8 @@ QList<Step> steps()
              completeTables(db);
              rebuildAccountMonthTotals(db);
          }},
+        // The lab reports' registration lookups: a hash index on the number (PostgreSQL).
+        {12, completeTables},
         // The purchase list names each line's number, so that it can be read a page at a time
         // (the views are created again after this step; nothing else changes).
         {13, [](Database&) {}},

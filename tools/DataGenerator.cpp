@@ -189,16 +189,20 @@ void labInvoices(Database& db)
     db.exec(QStringLiteral("insert into Lab (InvNo, PRNO, Specimen, Dat, DelDat, EID, CompN, UID) "
                            "select h.SNO, h.PRNO, 'Blood', h.RgDate, h.RgDate, h.EID, 'WS-GEN', 0 "
                            "from PHistory h where h.SNO % 5 in (1, 3) order by h.SNO"));
+    // The invoices' serials end in 1 or 3: InvNo * 2 / 5 numbers them 0, 1, 2, ... without a
+    // gap, and 31 is prime to 150, so the first tests alone go through the whole catalogue.
     // Tests of an invoice are distinct: 37 k differs for each k below 4 modulo 150.
     db.exec(QStringLiteral("insert into LabTest (SNO, InvNo, TSNO, Code, HSNO, DSNO, Result, "
                            "Prints) select f.k + 1, l.InvNo, f.k + 1, t.Code, 1, 1, '', 0 from "
                            "Lab l join DgFour f on f.k <= (l.InvNo * 7) % 4 join DgTest t on "
-                           "t.i = (l.InvNo * 31 + f.k * 37) % 150 order by l.InvNo, f.k"));
+                           "t.i = ((l.InvNo * 2 / 5) * 31 + f.k * 37) % 150 order by l.InvNo, "
+                           "f.k"));
     db.exec(QStringLiteral(
         "insert into PAccount (LOC, RefNo, PRNO, Dat, ACTNo, Details, Code, EID, Amount, Disc, "
-        "AmountIn, AmtRec, CompN, UID, SnId, RNDT) select 3, x.SNO, l.PRNO, l.Dat, 120, m.Name, "
-        "m.Code, l.EID, m.Price, 0, m.Price, m.Price, 'WS-GEN', 0, 1, 'GENLAB' || CAST(l.InvNo AS "
-        "TEXT) from LabTest x join Lab l on l.InvNo = x.InvNo join TMain m on m.Code = x.Code "
+        "AmountIn, AmtRec, CompN, UID, SnId, RNDT, TmpRNDT) select 3, x.SNO, l.PRNO, l.Dat, 120, "
+        "m.Name, m.Code, l.EID, m.Price, 0, m.Price, m.Price, 'WS-GEN', 0, 1, 'GENLAB' || "
+        "CAST(l.InvNo AS TEXT), 'GENLT' || CAST(l.InvNo AS TEXT) || '-' || CAST(x.SNO AS TEXT) "
+        "from LabTest x join Lab l on l.InvNo = x.InvNo join TMain m on m.Code = x.Code "
         "order by l.InvNo, x.SNO"));
     db.exec(QStringLiteral("update Lab set BillT = (select SUM(m.Price) from LabTest x join TMain "
                            "m on m.Code = x.Code where x.InvNo = Lab.InvNo)"));
@@ -225,12 +229,33 @@ void specialDiagnostics(Database& db)
     }
     db.exec(QStringLiteral(
                 "insert into PAccount (LOC, RefNo, PRNO, Dat, ACTNo, Details, Code, EID, Amount, "
-                "Disc, AmountIn, AmtRec, CompN, UID, SnId, RNDT) select 7, h.SNO, h.PRNO, "
-                "h.RgDate, k.ACTNo, k.Name, k.Code, h.EID, k.Price, 0, k.Price, k.Price, "
-                "'WS-GEN', 0, 1, 'GENSPL' || CAST(h.SNO AS TEXT) from PHistory h join DgSpecial "
-                "k on k.i = (h.SNO / 20) % %1 where h.SNO % 20 = 2 order by h.SNO")
+                "Disc, AmountIn, AmtRec, CompN, UID, SnId, RNDT, TmpRNDT, SNO2) select 7, h.SNO, "
+                "h.PRNO, h.RgDate, k.ACTNo, k.Name, k.Code, h.EID, k.Price, 0, k.Price, k.Price, "
+                "'WS-GEN', 0, 1, 'GENSPL' || CAST(h.SNO AS TEXT), 'GENSP' || CAST(h.SNO AS TEXT), "
+                "1 from PHistory h join DgSpecial k on k.i = (h.SNO / 20) % %1 where h.SNO % 20 = "
+                "2 order by h.SNO")
                 .arg(i));
     db.exec(QStringLiteral("DROP TABLE DgSpecial"));
+}
+
+// The ledger pairs the lab counter posts for its account rows of `loc`: cash debited and the
+// row's account credited with what was received, under the row's invoice key and line key.
+void counterLedger(Database& db, int loc, const QString& party, const QString& line)
+{
+    const QString text =
+        QStringLiteral("'Cash Debit to ' || a.Details || ' for (PRNo: ' || a.PRNO || ')'");
+    for (int side = 0; side < 2; ++side)
+        db.exec(QStringLiteral(
+                    "insert into AccTransactions (Acc_pID, AccTID, RefID, PerID, RNDT, TmpRNDT, "
+                    "LOC, TrDate, TrTime, Description, DR, CR, RSNO, UID, PRNo, SnID) select 1, "
+                    "%1, %2, %3, a.RNDT, a.TmpRNDT, a.LOC, a.Dat, '11:00:00', %4, %5, %6, %7, 0, "
+                    "a.PRNO, a.SnId from PAccount a join PHistory h on h.PRNO = a.PRNO where "
+                    "a.LOC = ? order by a.SNO")
+                    .arg(side == 0 ? QStringLiteral("107") : QStringLiteral("a.ACTNo"),
+                         side == 0 ? QStringLiteral("a.ACTNo") : QStringLiteral("107"), party, text,
+                         side == 0 ? QStringLiteral("a.AmtRec") : QStringLiteral("0"),
+                         side == 0 ? QStringLiteral("0") : QStringLiteral("a.AmtRec"), line),
+                {loc});
 }
 
 } // namespace
@@ -375,8 +400,10 @@ void DataGenerator::run(Database& db) const
     staff(db);
     say("lab invoices");
     labInvoices(db);
+    counterLedger(db, 3, party, QStringLiteral("a.RefNo"));
     say("special diagnostics");
     specialDiagnostics(db);
+    counterLedger(db, 7, QStringLiteral("a.RefNo"), QStringLiteral("a.SNO2"));
     for (const char* t : {"DgSeq", "DgFirst", "DgMiddle", "DgLast", "DgArea", "DgFee"})
         db.exec(QStringLiteral("DROP TABLE ") + QLatin1String(t));
     say("indexes");

@@ -12,8 +12,9 @@ class Database;
 // the reception fee list, `patients` patients and 1.5 times as many registrations over the
 // last three years, each with three fee lines in PAccount and their ledger pairs; a catalogue
 // of 150 tests, lab invoices (Lab, LabTest, PAccount LOC 3) for 40% of the registrations with
-// one to four tests each, and an X-ray or special diagnostic (PAccount LOC 7) for 5%; the
-// per-month account totals made from the rows. Set-based inserts in one transaction, so a million
+// one to four tests each, and an X-ray or special diagnostic (PAccount LOC 7) for 5%, each
+// account row with the ledger pair its counter posts; the per-month account totals made from
+// the rows. Set-based inserts in one transaction, so a million
 // patients take minutes.
 struct DataGenerator {
     qint64 patients = 10000;

@@ -119,14 +119,50 @@ private slots:
             QLocale::setDefault(locale);
             PatientCriteria c{consultant == "amna" ? entry(f.drAmna, "Dr. Amna") : QString(), from,
                               to, name};
-            QCOMPARE(names(t.db(), patientGrid(c), 1), expected);
-            QCOMPARE(names(t.db(), patientReport(c), 1), expected);
+            QCOMPARE(names(t.db(), patientGrid(t.db(), c), 1), expected);
+            QCOMPARE(names(t.db(), patientReport(t.db(), c), 1), expected);
             QCOMPARE(patientCount(t.db(), c), qint64(expected.size()));
         }
         QLocale::setDefault(QLocale::c());
         const QStringList lines = patientCriteriaLines({{}, from, to, QStringLiteral(" o'br ")});
         QCOMPARE(lines.at(0), QStringLiteral("From Date : 31-Jan-2026 To Date : 28-Feb-2026"));
         QCOMPARE(lines.at(1), QStringLiteral("      Name Like : o'br"));
+    }
+
+    // The piece is looked for in the registrations' search table: quotes, the engines' escape
+    // characters and wildcards as typed, and a patient's name as it is now.
+    void patientNamePiece_data()
+    {
+        QTest::addColumn<QString>("piece");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("a quote") << "o'b" << QStringList{"Omar O'Brien"};
+        QTest::newRow("a double quote") << "\"ta" << QStringList{"Ali \"Tall\" Khan"};
+        QTest::newRow("a backslash is itself") << "a\\b" << QStringList{"Sana\\Bibi"};
+        QTest::newRow("an exclamation mark is itself") << "ab!" << QStringList{"Saab!"};
+        QTest::newRow("a percent sign is any text") << "o%bri" << QStringList{"Omar O'Brien"};
+        QTest::newRow("the name as it is now") << "renamed" << QStringList{"Zara Renamed"};
+        QTest::newRow("not the name it had") << "old name" << QStringList{};
+    }
+
+    void patientNamePiece()
+    {
+        QFETCH(QString, piece);
+        QFETCH(QStringList, expected);
+        TestDatabase t;
+        ReportsFixture f(t.db());
+        const QDate day(2026, 3, 2);
+        for (const char* name :
+             {"Omar O'Brien", "Ali \"Tall\" Khan", "Sana\\Bibi", "Saab!", "Saab", "SanaBibi"})
+            f.registration(f.patient(QString::fromUtf8(name), "Male"), day, f.drAmna);
+        const qint64 renamed = f.patient("Zara Old Name", "Female");
+        f.registration(renamed, day, 0);
+        t.db().exec("UPDATE Patients SET PName = 'Zara Renamed' WHERE PID = ?", {renamed});
+        // Registered the day before: outside the days asked for.
+        f.registration(f.patient("Omar O'Brien", "Male"), day.addDays(-1), f.drAmna);
+        const PatientCriteria c{{}, day, day, piece};
+        QCOMPARE(names(t.db(), patientGrid(t.db(), c), 1), expected);
+        QCOMPARE(names(t.db(), patientReport(t.db(), c), 1), expected);
+        QCOMPARE(patientCount(t.db(), c), qint64(expected.size()));
     }
 
     void patientGridPages()
@@ -137,10 +173,10 @@ private slots:
         for (int i = 0; i < 5; ++i)
             f.registration(f.patient(QStringLiteral("P%1").arg(i), "Male"), day, f.drAmna);
         PatientCriteria c{{}, day, day, {}};
-        const ListQuery first = patientGrid(c, 3);
+        const ListQuery first = patientGrid(t.db(), c, 3);
         QCOMPARE(names(t.db(), first, 1), (QStringList{"P0", "P1", "P2"}));
         const qint64 last = column(t.db(), first, 8).last().toLongLong();
-        QCOMPARE(names(t.db(), patientGrid(c, 3, last), 1), (QStringList{"P3", "P4"}));
+        QCOMPARE(names(t.db(), patientGrid(t.db(), c, 3, last), 1), (QStringList{"P3", "P4"}));
     }
 
     // More rows than the old byte counter allowed, zero amounts dropped, groups in heading
@@ -350,7 +386,7 @@ private slots:
                  QStringLiteral(" From: 05-May-2026  To: 05-May-2026 , (selected tests)"));
         QCOMPARE(labDoctorLine(all), QStringLiteral(" "));
         // "Detailed Report" ignores the tests chosen.
-        QCOMPARE(column(t.db(), testDetails(chosen)).size(), 3);
+        QCOMPARE(column(t.db(), testDetails(t.db(), chosen)).size(), 3);
     }
 
     void patientAndTests()

@@ -120,7 +120,7 @@ private slots:
         shoot(&screen, QStringLiteral("reports-revenue"));
 
         // A chart that cannot be drawn says so instead of showing the old one.
-        t.db().exec(QStringLiteral("DROP VIEW TestPVt"));
+        t.db().exec(QStringLiteral("DROP TABLE RegistrationsText"));
         screen.showLabChart();
         QVERIFY(!screen.findChild<QLabel*>(QStringLiteral("lblStatus"))->text().isEmpty());
         QVERIFY(screen.chart(0)->content().bars.isEmpty());
