@@ -125,6 +125,7 @@ SaveResult ConsumptionDesk::save(const ConsumptionNote& note)
         r = withConflictRetry(m_db, [&]() -> SaveResult {
             r = SaveResult{};
             Transaction tx(m_db);
+            lockItemsOf(m_db, note.lines);
             const qint64 no = m_db.insertReturning(
                 QStringLiteral("INSERT INTO ConsM (CSDate, IssID, CompN, UID) VALUES (?, ?, ?, ?)"
                                " RETURNING CSNo"),

@@ -504,6 +504,7 @@ SaleResult SaleDesk::save(const SaleBill& input)
             r = SaleResult{};
             shortLine.reset();
             Transaction tx(m_db);
+            lockItemsOf(m_db, input.lines);
             SaleBill bill = input;
             if (!sale && bill.fromInvoice > 0) {
                 // Returns against one invoice wait for each other, so two cannot both take what

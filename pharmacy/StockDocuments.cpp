@@ -204,10 +204,7 @@ SaveResult PurchaseDesk::save(const PurchaseCard& card)
                  card.refNo.trimmed().isEmpty() ? QStringLiteral("0") : card.refNo,
                  m_session.ComputerName, m_session.CurrentUserId});
             StockModel stock(m_db);
-            QStringList codes;
-            for (const PurchaseLine& l : card.lines)
-                codes.append(l.code);
-            stock.lockItems(codes);
+            lockItemsOf(m_db, card.lines);
             QList<StockLine> moved;
             QHash<int, int> requested;
             double total = 0;
@@ -425,6 +422,7 @@ SaveResult IssueDesk::save(const IssueNote& note)
         r = withConflictRetry(m_db, [&]() -> SaveResult {
             r = SaveResult{};
             Transaction tx(m_db);
+            lockItemsOf(m_db, note.lines);
             const qint64 no = m_db.insertReturning(
                 issue ? QStringLiteral("INSERT INTO IssueM (IssDate, IssID, CompN, UID)"
                                        " VALUES (?, ?, ?, ?) RETURNING IssNo")

@@ -60,9 +60,10 @@ public:
     // that leaves a store batch, a point item or a point batch below zero. The caller rolls
     // back when the list is not empty.
     QList<Shortage> settle(const QList<StockLine>& lines);
-    // Locks the items' store rows in code order, for a document that changes them line by line
-    // before it settles: two such documents naming the same items in another order then queue
-    // instead of deadlocking.
+    // Locks the items' store rows in code order (PostgreSQL). Every stock document takes these
+    // locks first, before it writes a line or creates a quantity row: every other row it locks
+    // or creates is keyed by one of these items, so two documents naming the same items queue
+    // on the first of them instead of deadlocking further on.
     void lockItems(const QStringList& codes);
     // The message for a refused document, naming each short line.
     static Problem shortageProblem(const QList<Shortage>& shortages);
@@ -76,5 +77,14 @@ public:
 private:
     Database& m_db;
 };
+
+// lockItems over the codes of a document's lines.
+template <class Lines> void lockItemsOf(Database& db, const Lines& lines)
+{
+    QStringList codes;
+    for (const auto& l : lines)
+        codes.append(l.code.trimmed());
+    StockModel(db).lockItems(codes);
+}
 
 } // namespace wdx
