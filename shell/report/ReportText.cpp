@@ -104,6 +104,15 @@ bool isNumberPattern(const QString& format)
     return i > decimals && i == n;
 }
 
+bool isDateOnlyPattern(const QString& format)
+{
+    for (const QChar c : format) {
+        if (QStringView(u"hHmszaAt").contains(c))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QString installedFamily(const QString& family)
@@ -175,7 +184,20 @@ QString formatValue(const QVariant& value, const QString& format)
         const double d = value.toDouble(&ok);
         return ok ? formatNumber(d, format) : value.toString();
     }
-    // Date patterns.
+    // Date patterns. One without a time part formats the date alone: a date made a local
+    // date-time asks the C library for the time zone, on every cell of a long list.
+    if (isDateOnlyPattern(format)) {
+        QDate d;
+        if (type == QMetaType::QDate) {
+            d = value.toDate();
+        } else if (type != QMetaType::QDateTime) {
+            const QString s = value.toString().trimmed();
+            if (s.size() == 10)
+                d = QDate::fromString(s, Qt::ISODate);
+        }
+        if (d.isValid())
+            return QLocale::c().toString(d, format);
+    }
     const QDateTime dt = dateTimeOf(value);
     if (!dt.isValid())
         return value.toString();
