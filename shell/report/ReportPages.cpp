@@ -1,6 +1,9 @@
 #include "ReportPages.h"
 
+#include <QMutex>
 #include <QSet>
+
+#include <vector>
 
 namespace wdx {
 
@@ -23,6 +26,38 @@ const PageElement* ReportPage::find(const QString& name) const
             return &e;
     }
     return nullptr;
+}
+
+struct ReportPageList::Kept {
+    QMutex mutex;
+    std::vector<std::unique_ptr<const ReportPage>> pages;
+};
+
+ReportPageList::ReportPageList(std::shared_ptr<const ReportPageMaker> maker)
+    : m_maker(std::move(maker)), m_kept(std::make_shared<Kept>())
+{
+    m_kept->pages.resize(size_t(size()));
+}
+
+const ReportPage& ReportPageList::at(qsizetype index) const
+{
+    Q_ASSERT(index >= 0 && index < size());
+    const QMutexLocker lock(&m_kept->mutex);
+    auto& kept = m_kept->pages.at(size_t(index));
+    if (!kept)
+        kept = std::make_unique<const ReportPage>(m_maker->make(int(index)));
+    return *kept;
+}
+
+ReportPage ReportPageList::page(qsizetype index) const
+{
+    Q_ASSERT(index >= 0 && index < size());
+    {
+        const QMutexLocker lock(&m_kept->mutex);
+        if (const auto& kept = m_kept->pages.at(size_t(index)))
+            return *kept;
+    }
+    return m_maker->make(int(index));
 }
 
 int ReportPage::detailRows() const

@@ -90,13 +90,14 @@ void paintReport(QPagedPaintDevice& device, const ReportPages& pages, int copies
     const double dpm = device.logicalDpiX() / 25.4;
     bool first = true;
     for (int c = 0; c < passes; ++c) {
-        for (const ReportPage& page : pages.pages) {
+        // Page by page: a page's elements are made, painted and let go.
+        for (int i = 0; i < pages.count(); ++i) {
             if (!first && !device.newPage()) {
                 p.end();
                 throw ReportError(QStringLiteral("Printer is not ready"));
             }
             first = false;
-            paintReportPage(p, page, dpm);
+            paintReportPage(p, pages.page(i), dpm);
         }
     }
     if (!p.end())

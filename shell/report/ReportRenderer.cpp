@@ -4,7 +4,11 @@
 #include "Format.h"
 
 #include <QLocale>
+#include <QSet>
+#include <deque>
 #include <limits>
+#include <memory>
+#include <vector>
 
 namespace wdx {
 
@@ -12,7 +16,8 @@ namespace {
 
 using Kind = LayoutItem::Kind;
 
-// Running totals of one scope (a group, a page, the whole report).
+// Running totals of one scope (a group, a page, the whole report). Only the columns some total
+// shows are added up: the others would be converted from text on every row for nothing.
 struct Totals {
     QList<double> sums;
     int count = 0;
@@ -21,38 +26,71 @@ struct Totals {
         sums = QList<double>(columns, 0.0);
         count = 0;
     }
-    void add(const QVariantList& row)
+    void add(const QVariantList& row, const QList<int>& summed)
     {
-        for (int c = 0; c < sums.size() && c < row.size(); ++c)
-            sums[c] += row.at(c).toDouble();
+        for (const int c : summed) {
+            if (c < sums.size() && c < row.size())
+                sums[c] += row.at(c).toDouble();
+        }
         ++count;
     }
 };
 
-class Renderer {
+// What an item needs on every row, worked out once: its data column and its resolved font.
+struct ItemInfo {
+    int column = -1;
+    ReportFont font;
+};
+
+// How tall a band prints for one row: wrapped text grows its item, and whatever lies below a
+// grown item moves down by as much.
+struct Geometry {
+    double height = 0;
+    QHash<const LayoutItem*, double> shift;
+    QHash<const LayoutItem*, double> grow;
+    bool plain() const { return shift.isEmpty() && grow.isEmpty(); }
+};
+
+// One band printed at a height of a page. The pages are broken into these first; a page's
+// elements are made from them when the page is read.
+struct Placement {
+    const LayoutBand* band = nullptr;
+    BandKind kind = BandKind::Detail;
+    int level = 0;
+    int row = 0;
+    double top = 0;
+    double height = 0;
+    const Totals* scope = nullptr;
+    const Geometry* geometry = nullptr; // null: the band as laid out
+    bool shaded = false;
+    bool repeated = false;
+};
+
+class Renderer final : public ReportPageMaker {
 public:
     Renderer(const ReportLayout& layout, const QHash<QString, QImage>& images,
              const ReportData& data, const QDateTime& printedAt)
         : L(layout), m_images(images), D(data), m_printedAt(printedAt)
     {}
 
-    ReportPages run();
+    // Binds the rows and breaks the pages; the elements wait until a page is read.
+    ReportPages run(const std::shared_ptr<Renderer>& self);
+
+    int count() const override { return int(m_pages.size()); }
+    ReportPage make(int index) const override;
 
 private:
     void bind();
-    int columnOf(const LayoutItem& it) const { return m_columns.value(&it, -1); }
     ReportFont resolved(const ReportFont& f) const;
-    QString textOf(const LayoutItem& it, int row, const Totals* scope) const;
-    struct Geometry {
-        double height = 0;
-        QHash<const LayoutItem*, double> shift;
-        QHash<const LayoutItem*, double> grow;
-    };
+    QString textOf(const LayoutItem& it, const ItemInfo& info, int row, const Totals* scope) const;
     Geometry measure(const LayoutBand& band, int row, const Totals* scope) const;
+    Geometry measured(const LayoutBand& band, int row, const Totals* scope);
     void place(const LayoutBand& band, BandKind kind, int level, int row, const Totals* scope,
                bool shaded = false);
     void put(const LayoutBand& band, BandKind kind, int level, int row, const Totals* scope,
-             const Geometry& geometry, bool shaded);
+             const Geometry& geometry, bool shaded, bool repeated = false);
+    void paint(ReportPage& page, const Placement& p, int index) const;
+    const Totals* kept(const Totals& t);
     void fits(double height);
     void startPage();
     void newPage();
@@ -60,26 +98,33 @@ private:
     QVariant groupKey(int level, int row) const;
     Totals groupTotals(int level, int firstRow) const;
 
-    const ReportLayout& L;
-    const QHash<QString, QImage>& m_images;
-    const ReportData& D;
+    // Owned: the pages outlive the report and the rows they were made from.
+    const ReportLayout L;
+    const QHash<QString, QImage> m_images;
+    const ReportData D;
     QDateTime m_printedAt;
     bool m_roll = false;
 
     QHash<const LayoutItem*, int> m_columns;
+    QHash<const LayoutBand*, QList<ItemInfo>> m_items; // parallel to each band's items
+    QSet<const LayoutBand*> m_textDependsOnRow;        // bands whose measured texts vary
+    QHash<const LayoutBand*, Geometry> m_fixed;        // the other bands, measured once
     QList<int> m_groupColumns;
+    QList<int> m_summed;
 
-    ReportPages m_out;
+    std::vector<std::vector<Placement>> m_pages;
+    std::deque<Totals> m_scopes;  // totals the placements show
+    std::deque<Geometry> m_grown; // geometries of bands that grew
     double m_y = 0;
     double m_bottom = 0;        // lowest y the body may reach on this page
     bool m_fresh = true;        // nothing but headings on the page yet
     bool m_linesAhead = true;   // detail lines still to print: new pages get column headings
     int m_open = 0;             // group levels whose heading is printed and footer is not
     int m_groupRow[2] = {0, 0}; // first row of the open group of each level
+    const Totals* m_ahead[2] = {nullptr, nullptr}; // totals of the open group, for its headings
     Totals m_group[2];
     Totals m_page;
     Totals m_report;
-    QList<QPair<int, int>> m_pageNumbers; // (page, element) to fill once the count is known
 };
 
 ReportFont Renderer::resolved(const ReportFont& f) const
@@ -141,32 +186,47 @@ void Renderer::bind()
                         m_columns.insert(&it, m_columns.value(&f, -1));
                 }
             }
+            const int c = m_columns.value(&it, -1);
+            if (c >= 0 && !m_summed.contains(c))
+                m_summed.append(c);
         }
     }
     for (int g = 0; g < L.groups.size(); ++g)
         m_groupColumns.append(named(L.groups.at(g).column, QStringLiteral("group %1").arg(g + 1)));
+
+    for (const LayoutBand* b : L.bands()) {
+        QList<ItemInfo>& infos = m_items[b];
+        for (const LayoutItem& it : b->items) {
+            infos.append({m_columns.value(&it, -1), resolved(it.font)});
+            const bool measuredText = it.visible && (it.wrap || it.fit) && it.showsText();
+            if (measuredText && it.kind != Kind::Label && it.kind != Kind::PageNumber &&
+                it.kind != Kind::PrintDate)
+                m_textDependsOnRow.insert(b);
+        }
+    }
 }
 
-QString Renderer::textOf(const LayoutItem& it, int row, const Totals* scope) const
+QString Renderer::textOf(const LayoutItem& it, const ItemInfo& info, int row,
+                         const Totals* scope) const
 {
     switch (it.kind) {
     case Kind::Label:
         return it.text;
     case Kind::Field: {
-        const int c = columnOf(it);
+        const int c = info.column;
         if (row < 0 || row >= D.rows.size() || c < 0 || c >= D.rows.at(row).size())
             return {};
         return reporttext::formatValue(D.rows.at(row).at(c), it.format);
     }
     case Kind::Sum: {
-        const int c = columnOf(it);
+        const int c = info.column;
         const double v = scope && c >= 0 && c < scope->sums.size() ? scope->sums.at(c) : 0.0;
         return it.format.isEmpty() ? formatAmount(v, 2) : formatNumber(v, it.format);
     }
     case Kind::Count:
         return QString::number(scope ? scope->count : 0);
     case Kind::PageNumber:
-        return it.text; // placeholders are filled when the page count is known
+        return it.text; // placeholders are filled when the page is made
     case Kind::PrintDate: {
         const QString date = QLocale::c().toString(m_printedAt, it.format);
         if (it.text.contains(QLatin1String("{date}")))
@@ -181,20 +241,20 @@ QString Renderer::textOf(const LayoutItem& it, int row, const Totals* scope) con
     return {};
 }
 
-// How tall a band prints for this row: wrapped text grows its item, and whatever lies below a
-// grown item moves down by as much.
-Renderer::Geometry Renderer::measure(const LayoutBand& band, int row, const Totals* scope) const
+Geometry Renderer::measure(const LayoutBand& band, int row, const Totals* scope) const
 {
     Geometry g;
     g.height = band.height;
     QList<QPair<const LayoutItem*, double>> grown;
-    for (const LayoutItem& it : band.items) {
+    const QList<ItemInfo>& infos = m_items[&band];
+    for (qsizetype i = 0; i < band.items.size(); ++i) {
+        const LayoutItem& it = band.items.at(i);
         if (!it.visible || !(it.wrap || it.fit) || !it.showsText())
             continue;
-        const QString text = textOf(it, row, scope);
+        const QString text = textOf(it, infos.at(i), row, scope);
         if (text.isEmpty())
             continue;
-        ReportFont font = resolved(it.font);
+        ReportFont font = infos.at(i).font;
         if (!it.wrap) {
             const reporttext::Fit fit = reporttext::fitted(font, text, it.rect.width());
             if (!fit.wrap)
@@ -228,9 +288,27 @@ Renderer::Geometry Renderer::measure(const LayoutBand& band, int row, const Tota
     return g;
 }
 
+// A band whose measured texts are the same on every row (captions, the print date) is measured
+// once; the rest on every row they print.
+Geometry Renderer::measured(const LayoutBand& band, int row, const Totals* scope)
+{
+    if (m_textDependsOnRow.contains(&band))
+        return measure(band, row, scope);
+    auto known = m_fixed.constFind(&band);
+    if (known == m_fixed.cend())
+        known = m_fixed.insert(&band, measure(band, row, scope));
+    return *known;
+}
+
+const Totals* Renderer::kept(const Totals& t)
+{
+    m_scopes.push_back(t);
+    return &m_scopes.back();
+}
+
 void Renderer::startPage()
 {
-    m_out.pages.append(ReportPage{});
+    m_pages.emplace_back();
     m_y = L.margins.top();
     if (m_roll) {
         m_bottom = std::numeric_limits<double>::max();
@@ -239,15 +317,15 @@ void Renderer::startPage()
                    (L.pageFooter.present ? L.pageFooter.height : 0);
     }
     m_page.reset(int(D.columns.size()));
-    if (m_out.pages.size() == 1 && L.reportHeading.present)
+    if (m_pages.size() == 1 && L.reportHeading.present)
         put(L.reportHeading, BandKind::ReportHeading, 0, 0, &m_report,
-            measure(L.reportHeading, 0, &m_report), false);
-    if (L.pageHeading.present && (m_out.pages.size() > 1 || L.pageHeading.onFirstPage))
+            measured(L.reportHeading, 0, &m_report), false);
+    if (L.pageHeading.present && (m_pages.size() > 1 || L.pageHeading.onFirstPage))
         put(L.pageHeading, BandKind::PageHeading, 0, 0, &m_report,
-            measure(L.pageHeading, 0, &m_report), false);
+            measured(L.pageHeading, 0, &m_report), false);
     if (L.columnHeadings.present && m_linesAhead)
         put(L.columnHeadings, BandKind::ColumnHeadings, 0, 0, &m_report,
-            measure(L.columnHeadings, 0, &m_report), false);
+            measured(L.columnHeadings, 0, &m_report), false);
     m_fresh = true;
 }
 
@@ -257,8 +335,8 @@ void Renderer::finishPage()
         return;
     if (!m_roll)
         m_y = L.paperSize().height() - L.margins.bottom() - L.pageFooter.height;
-    put(L.pageFooter, BandKind::PageFooter, 0, 0, &m_page, measure(L.pageFooter, 0, &m_page),
-        false);
+    const Totals* page = kept(m_page);
+    put(L.pageFooter, BandKind::PageFooter, 0, 0, page, measured(L.pageFooter, 0, page), false);
 }
 
 // A page break inside a group repeats the headings of the groups that go on, where the layout
@@ -271,13 +349,8 @@ void Renderer::newPage()
         const LayoutGroup& group = L.groups.at(g);
         if (group.repeatHeading && group.heading.present) {
             const int row = m_groupRow[g];
-            const Totals ahead = groupTotals(g, row);
-            QList<PageElement>& elements = m_out.pages.last().elements;
-            const qsizetype from = elements.size();
-            put(group.heading, BandKind::GroupHeading, g + 1, row, &ahead,
-                measure(group.heading, row, &ahead), false);
-            for (qsizetype i = from; i < elements.size(); ++i)
-                elements[i].repeated = true;
+            put(group.heading, BandKind::GroupHeading, g + 1, row, m_ahead[g],
+                measured(group.heading, row, m_ahead[g]), false, true);
         }
     }
 }
@@ -293,39 +366,63 @@ void Renderer::place(const LayoutBand& band, BandKind kind, int level, int row, 
 {
     if (!band.present)
         return;
-    const Geometry g = measure(band, row, scope);
+    const Geometry g = measured(band, row, scope);
     fits(g.height);
     put(band, kind, level, row, scope, g, shaded);
     m_fresh = false;
 }
 
+// Takes the band's place on the current page; its elements are made when the page is read.
 void Renderer::put(const LayoutBand& band, BandKind kind, int level, int row, const Totals* scope,
-                   const Geometry& geometry, bool shaded)
+                   const Geometry& geometry, bool shaded, bool repeated)
 {
-    const double height = geometry.height;
-    ReportPage& page = m_out.pages.last();
+    Placement p;
+    p.band = &band;
+    p.kind = kind;
+    p.level = level;
+    p.row = row;
+    p.top = m_y;
+    p.height = geometry.height;
+    p.scope = scope;
+    if (!geometry.plain()) {
+        m_grown.push_back(geometry);
+        p.geometry = &m_grown.back();
+    }
+    p.shaded = shaded;
+    p.repeated = repeated;
+    m_pages.back().push_back(p);
+    m_y = p.top + p.height;
+}
+
+void Renderer::paint(ReportPage& page, const Placement& p, int index) const
+{
+    const LayoutBand& band = *p.band;
     const double left = L.margins.left();
-    const double top = m_y;
-    const int dataRow = kind == BandKind::Detail ? row : -1;
-    if (shaded && band.alternateFill.isValid()) {
+    const double top = p.top;
+    const int dataRow = p.kind == BandKind::Detail ? p.row : -1;
+    if (p.shaded && band.alternateFill.isValid()) {
         PageElement e;
         e.kind = PageElement::Kind::Box;
         e.band = BandKind::Shading;
         e.row = dataRow;
-        e.rect = QRectF(left, top, L.contentWidth(), height);
+        e.rect = QRectF(left, top, L.contentWidth(), p.height);
         e.fill = band.alternateFill;
         e.lineWidth = 0;
-        page.elements.append(e);
+        page.elements.append(std::move(e));
     }
-    for (const LayoutItem& it : band.items) {
+    const QList<ItemInfo>& infos = m_items[&band];
+    for (qsizetype i = 0; i < band.items.size(); ++i) {
+        const LayoutItem& it = band.items.at(i);
         if (!it.visible)
             continue;
         PageElement e;
-        e.band = kind;
-        e.level = level;
+        e.band = p.kind;
+        e.level = p.level;
         e.row = dataRow;
+        e.repeated = p.repeated;
         e.name = it.name;
-        e.rect = it.rect.translated(left, top + geometry.shift.value(&it, 0.0));
+        e.rect =
+            it.rect.translated(left, top + (p.geometry ? p.geometry->shift.value(&it, 0.0) : 0.0));
         e.color = it.color;
         e.fill = it.fill;
         e.lineWidth = it.lineWidth;
@@ -356,9 +453,9 @@ void Renderer::put(const LayoutBand& band, BandKind kind, int level, int row, co
         }
         default: {
             e.kind = PageElement::Kind::Text;
-            e.font = resolved(it.font);
+            e.font = infos.at(i).font;
             e.wrap = it.wrap;
-            QString text = textOf(it, row, scope);
+            QString text = textOf(it, infos.at(i), p.row, p.scope);
             if (text.isEmpty())
                 continue;
             if (it.fit && !it.wrap) {
@@ -367,19 +464,34 @@ void Renderer::put(const LayoutBand& band, BandKind kind, int level, int row, co
                 e.wrap = fit.wrap;
             }
             if (e.wrap) {
-                e.rect.setHeight(e.rect.height() + geometry.grow.value(&it, 0.0));
+                e.rect.setHeight(e.rect.height() +
+                                 (p.geometry ? p.geometry->grow.value(&it, 0.0) : 0.0));
             } else if (it.kind != Kind::PageNumber && !it.fit) {
                 text = reporttext::elided(e.font, text, e.rect.width());
             }
-            e.text = text;
-            if (it.kind == Kind::PageNumber)
-                m_pageNumbers.append({int(m_out.pages.size()) - 1, int(page.elements.size())});
+            if (it.kind == Kind::PageNumber) {
+                text.replace(QLatin1String("{page}"), QString::number(index + 1));
+                text.replace(QLatin1String("{pages}"), QString::number(count()));
+            }
+            e.text = std::move(text);
             break;
         }
         }
-        page.elements.append(e);
+        page.elements.append(std::move(e));
     }
-    m_y = top + height;
+}
+
+ReportPage Renderer::make(int index) const
+{
+    ReportPage page;
+    const std::vector<Placement>& placements = m_pages.at(size_t(index));
+    qsizetype elements = 0;
+    for (const Placement& p : placements)
+        elements += p.band->items.size() + (p.shaded ? 1 : 0);
+    page.elements.reserve(elements);
+    for (const Placement& p : placements)
+        paint(page, p, index);
+    return page;
 }
 
 QVariant Renderer::groupKey(int level, int row) const
@@ -400,22 +512,23 @@ Totals Renderer::groupTotals(int level, int firstRow) const
             same = groupKey(g, r) == groupKey(g, firstRow);
         if (!same)
             break;
-        t.add(D.rows.at(r));
+        t.add(D.rows.at(r), m_summed);
     }
     return t;
 }
 
-ReportPages Renderer::run()
+ReportPages Renderer::run(const std::shared_ptr<Renderer>& self)
 {
     bind();
     m_roll = L.paper == PaperKind::Roll80;
-    m_out.name = L.name;
-    m_out.title = L.title;
-    m_out.roll = m_roll;
+    ReportPages out;
+    out.name = L.name;
+    out.title = L.title;
+    out.roll = m_roll;
     const int columns = int(D.columns.size());
     m_report.reset(columns);
     for (const QVariantList& r : D.rows)
-        m_report.add(r);
+        m_report.add(r, m_summed);
     for (Totals& g : m_group)
         g.reset(columns);
 
@@ -433,16 +546,17 @@ ReportPages Renderer::run()
         }
         if (row > 0) {
             for (int g = levels - 1; g >= brk; --g) {
-                place(L.groups.at(g).footer, BandKind::GroupFooter, g + 1, row - 1, &m_group[g]);
+                place(L.groups.at(g).footer, BandKind::GroupFooter, g + 1, row - 1,
+                      kept(m_group[g]));
                 m_open = g;
             }
         }
         if (brk < levels) {
             // Keep the headings together with the group's first line.
-            double need = measure(L.detail, row, nullptr).height;
+            double need = measured(L.detail, row, nullptr).height;
             for (int g = brk; g < levels; ++g) {
                 if (L.groups.at(g).heading.present)
-                    need += measure(L.groups.at(g).heading, row, nullptr).height;
+                    need += measured(L.groups.at(g).heading, row, nullptr).height;
             }
             bool breakPage = false;
             for (int g = brk; g < levels; ++g)
@@ -454,17 +568,17 @@ ReportPages Renderer::run()
             for (int g = brk; g < levels; ++g) {
                 m_group[g].reset(columns);
                 m_groupRow[g] = row;
-                const Totals ahead = groupTotals(g, row);
-                place(L.groups.at(g).heading, BandKind::GroupHeading, g + 1, row, &ahead);
+                m_ahead[g] = kept(groupTotals(g, row));
+                place(L.groups.at(g).heading, BandKind::GroupHeading, g + 1, row, m_ahead[g]);
                 m_open = g + 1;
             }
             shade = 0;
         }
         for (int g = 0; g < levels; ++g)
-            m_group[g].add(D.rows.at(row));
-        const Geometry g = measure(L.detail, row, nullptr);
+            m_group[g].add(D.rows.at(row), m_summed);
+        const Geometry g = measured(L.detail, row, nullptr);
         fits(g.height);
-        m_page.add(D.rows.at(row));
+        m_page.add(D.rows.at(row), m_summed);
         put(L.detail, BandKind::Detail, 0, row, nullptr, g, (shade++ % 2) == 1);
         m_fresh = false;
     }
@@ -472,7 +586,7 @@ ReportPages Renderer::run()
     if (!D.rows.isEmpty()) {
         for (int g = levels - 1; g >= 0; --g) {
             place(L.groups.at(g).footer, BandKind::GroupFooter, g + 1, int(D.rows.size()) - 1,
-                  &m_group[g]);
+                  kept(m_group[g]));
             m_open = g;
         }
     }
@@ -480,26 +594,22 @@ ReportPages Renderer::run()
     finishPage();
 
     if (m_roll) {
-        m_out.paperSize = QSizeF(L.paperSize().width(), m_y + L.margins.bottom());
+        out.paperSize = QSizeF(L.paperSize().width(), m_y + L.margins.bottom());
     } else {
-        m_out.paperSize = L.paperSize();
+        out.paperSize = L.paperSize();
     }
-    const QString total = QString::number(m_out.pages.size());
-    for (const auto& [p, e] : m_pageNumbers) {
-        QString& t = m_out.pages[p].elements[e].text;
-        t.replace(QLatin1String("{page}"), QString::number(p + 1));
-        t.replace(QLatin1String("{pages}"), total);
-    }
-    return std::move(m_out);
+    out.pages = ReportPageList(self);
+    return out;
 }
 
 } // namespace
 
 ReportPages Report::render(const ReportData& data, const Options& options) const
 {
-    Renderer r(m_layout, m_images, data,
-               options.printedAt.isValid() ? options.printedAt : QDateTime::currentDateTime());
-    return r.run();
+    auto r = std::make_shared<Renderer>(m_layout, m_images, data,
+                                        options.printedAt.isValid() ? options.printedAt
+                                                                    : QDateTime::currentDateTime());
+    return r->run(r);
 }
 
 } // namespace wdx

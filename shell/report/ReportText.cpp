@@ -10,7 +10,6 @@
 #include <QImage>
 #include <QLocale>
 #include <QMutex>
-#include <QRegularExpression>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -37,35 +36,81 @@ const QImage& referenceSurface()
 }
 
 // Long lists measure every cell: the metrics of a font are made once per thread and font, and
-// the font of the previous cell, nearly always the same, is found without a lookup.
-const QFontMetricsF& metrics(const ReportFont& f)
+// the font of the previous cell, nearly always the same, is found without a lookup. Widths of
+// texts already measured are kept with the font: columns repeat their values (dates, names of
+// tests and doctors, amounts), and measuring means shaping the text.
+struct Measured {
+    ReportFont font;
+    QFontMetricsF metrics;
+    QHash<QString, qreal> widths; // reference pixels
+
+    qreal width(const QString& text)
+    {
+        const auto known = widths.constFind(text);
+        if (known != widths.cend())
+            return *known;
+        if (widths.size() >= 50000) // a bound, for a report of millions of distinct texts
+            widths.clear();
+        const qreal w = metrics.horizontalAdvance(text);
+        widths.insert(text, w);
+        return w;
+    }
+};
+
+Measured& measured(const ReportFont& f)
 {
-    struct Made {
-        ReportFont font;
-        QFontMetricsF metrics;
-    };
-    thread_local std::vector<std::unique_ptr<Made>> made;
-    thread_local const Made* last = nullptr;
+    thread_local std::vector<std::unique_ptr<Measured>> made;
+    thread_local Measured* last = nullptr;
     const auto same = [&f](const ReportFont& o) {
         return o.size == f.size && o.bold == f.bold && o.italic == f.italic && o.family == f.family;
     };
     if (last && same(last->font))
-        return last->metrics;
+        return *last;
     for (const auto& m : made)
         if (same(m->font)) {
             last = m.get();
-            return m->metrics;
+            return *last;
         }
-    made.push_back(std::make_unique<Made>(
-        Made{f, QFontMetricsF(qfont(f), const_cast<QImage*>(&referenceSurface()))}));
+    made.push_back(std::make_unique<Measured>(
+        Measured{f, QFontMetricsF(qfont(f), const_cast<QImage*>(&referenceSurface())), {}}));
     last = made.back().get();
-    return last->metrics;
+    return *last;
 }
 
+const QFontMetricsF& metrics(const ReportFont& f)
+{
+    return measured(f).metrics;
+}
+
+// "0", "0.00", "#,##0.00": optional '#' and ',', one or more '0', optionally '.' and more '0'.
 bool isNumberPattern(const QString& format)
 {
-    static const QRegularExpression re(QStringLiteral("^[#,]*0+(\\.0+)?$"));
-    return re.match(format).hasMatch();
+    qsizetype i = 0;
+    const qsizetype n = format.size();
+    while (i < n && (format.at(i) == u'#' || format.at(i) == u','))
+        ++i;
+    const qsizetype zeros = i;
+    while (i < n && format.at(i) == u'0')
+        ++i;
+    if (i == zeros)
+        return false;
+    if (i == n)
+        return true;
+    if (format.at(i) != u'.')
+        return false;
+    const qsizetype decimals = ++i;
+    while (i < n && format.at(i) == u'0')
+        ++i;
+    return i > decimals && i == n;
+}
+
+bool isDateOnlyPattern(const QString& format)
+{
+    for (const QChar c : format) {
+        if (QStringView(u"hHmszaAt").contains(c))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -139,7 +184,20 @@ QString formatValue(const QVariant& value, const QString& format)
         const double d = value.toDouble(&ok);
         return ok ? formatNumber(d, format) : value.toString();
     }
-    // Date patterns.
+    // Date patterns. One without a time part formats the date alone: a date made a local
+    // date-time asks the C library for the time zone, on every cell of a long list.
+    if (isDateOnlyPattern(format)) {
+        QDate d;
+        if (type == QMetaType::QDate) {
+            d = value.toDate();
+        } else if (type != QMetaType::QDateTime) {
+            const QString s = value.toString().trimmed();
+            if (s.size() == 10)
+                d = QDate::fromString(s, Qt::ISODate);
+        }
+        if (d.isValid())
+            return QLocale::c().toString(d, format);
+    }
     const QDateTime dt = dateTimeOf(value);
     if (!dt.isValid())
         return value.toString();
@@ -148,7 +206,7 @@ QString formatValue(const QVariant& value, const QString& format)
 
 double textWidth(const ReportFont& f, const QString& text)
 {
-    return metrics(f).horizontalAdvance(text) * MmPerRefPixel;
+    return measured(f).width(text) * MmPerRefPixel;
 }
 
 double wrappedHeight(const ReportFont& f, const QString& text, double width)
@@ -167,7 +225,13 @@ QString elided(const ReportFont& f, const QString& text, double width)
 {
     if (text.contains(QLatin1Char('\n')))
         return text;
-    return metrics(f).elidedText(text, Qt::ElideRight, width / MmPerRefPixel);
+    // Most cells fit. The text is kept whole exactly when its width, in the text engine's
+    // 1/64 pixel units, does not pass the width given, cut to the same units.
+    Measured& m = measured(f);
+    const qreal limit = width / MmPerRefPixel;
+    if (qint64(m.width(text) * 64) <= qint64(limit * 64))
+        return text;
+    return m.metrics.elidedText(text, Qt::ElideRight, limit);
 }
 
 Fit fitted(const ReportFont& f, const QString& text, double width)

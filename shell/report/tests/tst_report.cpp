@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -33,6 +34,9 @@ private slots:
     void twoLevelGroups();
     void groupOnNewPage();
     void paginationRepeatsHeadings();
+    void pagesMadeWhenRead();
+    void elidingAsTheTextEngine_data();
+    void elidingAsTheTextEngine();
     void thermalRollFollowsContent();
     void wrappedTextPushesItemsDown();
     void headingAndLogo();
@@ -213,6 +217,18 @@ void TestReport::formats_data()
                                 << "09-May-2025";
     QTest::newRow("plain text") << QVariant("abc") << ""
                                 << "abc";
+    QTest::newRow("date-time, date pattern")
+        << QVariant(QDateTime(QDate(2025, 3, 7), QTime(23, 30))) << "dd-MMM-yyyy"
+        << "07-Mar-2025";
+    QTest::newRow("date, time pattern") << QVariant(QDate(2025, 3, 7)) << "dd-MMM-yyyy hh:mm"
+                                        << "07-Mar-2025 00:00";
+    QTest::newRow("timestamp text, date pattern")
+        << QVariant("2025-12-01 08:30:00") << "dd-MMM-yyyy"
+        << "01-Dec-2025";
+    QTest::newRow("not a date") << QVariant("2025-13-45") << "dd-MMM-yyyy"
+                                << "2025-13-45";
+    QTest::newRow("text not a number") << QVariant("12a") << "#,##0"
+                                       << "12a";
 }
 
 void TestReport::formats()
@@ -409,6 +425,92 @@ void TestReport::paginationRepeatsHeadings()
     QCOMPARE(seen.last(), QStringLiteral("202501-00599"));
     QVERIFY(std::is_sorted(seen.begin(), seen.end()));
     QCOMPARE(pages.pages.last().texts(BandKind::ReportFooter, "Function5"), QStringList{"500"});
+}
+
+// The pages outlive the report and the rows they were made from; a page read twice, or read
+// once through the list and once as the printer reads it, is the same page.
+void TestReport::pagesMadeWhenRead()
+{
+    Session s;
+    fillHospital(s);
+    ReportPages pages;
+    ReportData kept = chargesData(5, 4, 25);
+    {
+        Report r = Report::load(QStringLiteral("rptSampleGrouped"));
+        ReportData data = kept;
+        pages = PrepareReport(r, data, true, false, s, Report::Options{PrintedAt});
+        data.rows.first()[0] = QStringLiteral("changed");
+    }
+    kept.rows.first()[0] = QStringLiteral("changed too");
+    const ReportPages copy = pages;
+    const int n = pages.count();
+    QVERIFY(n >= 10);
+    QCOMPARE(copy.count(), n);
+    QCOMPARE(pages.pages.first().texts(BandKind::Detail, "PRNO").first(),
+             QStringLiteral("202501-00100"));
+    int rows = 0;
+    for (int i = n - 1; i >= 0; --i) {
+        const ReportPage fresh = pages.page(i);
+        const ReportPage& listed = copy.pages.at(i);
+        QCOMPARE(&listed, &pages.pages.at(i)); // copies share the pages made
+        QCOMPARE(fresh.elements.size(), listed.elements.size());
+        for (qsizetype e = 0; e < fresh.elements.size(); ++e) {
+            const PageElement& a = fresh.elements.at(e);
+            const PageElement& b = listed.elements.at(e);
+            QCOMPARE(a.text, b.text);
+            QCOMPARE(a.rect, b.rect);
+            QCOMPARE(a.band, b.band);
+            QCOMPARE(a.row, b.row);
+            QCOMPARE(a.font.size, b.font.size);
+        }
+        rows += fresh.detailRows();
+    }
+    QCOMPARE(rows, 500);
+    int pagesSeen = 0;
+    for (const ReportPage& p : pages.pages) {
+        ++pagesSeen;
+        QCOMPARE(p.texts(BandKind::PageFooter, "PageNo"),
+                 QStringList{QStringLiteral("Page %1 / %2").arg(pagesSeen).arg(n)});
+    }
+    QCOMPARE(pagesSeen, n);
+    QVERIFY(ReportPages().pages.isEmpty());
+}
+
+// Cells that fit are kept whole without asking the text engine to elide them: the answer must
+// be the engine's own, also for a width that is the text's width to the last unit.
+void TestReport::elidingAsTheTextEngine_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("bold");
+    for (const char* t : {"AVAWAY To", "Complete Blood Count (CBC) with ESR", "1,234,567.89",
+                          "ffi fl Tj", "Muhammad Abdul Rehman", "W", "ab", "07-Mar-2025",
+                          "Dr. Ayesha Rahman", "Zainab Akhtar s/o Ali"}) {
+        QTest::newRow(t) << QString::fromLatin1(t) << false;
+        QTest::newRow(qPrintable(QStringLiteral("bold ") + QLatin1String(t)))
+            << QString::fromLatin1(t) << true;
+    }
+    QTest::newRow("accents") << QStringLiteral("Zoë Ångström Çelik") << false;
+}
+
+void TestReport::elidingAsTheTextEngine()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, bold);
+    const ReportFont f{QStringLiteral("Liberation Sans"), 8.5, bold, false};
+    QImage surface(1, 1, QImage::Format_RGB32);
+    const int dpm = qRound(1200 / 0.0254);
+    surface.setDotsPerMeterX(dpm);
+    surface.setDotsPerMeterY(dpm);
+    const QFontMetricsF engine(reporttext::qfont(f), &surface);
+    const double mmPerPx = 25.4 / 1200;
+    const double advance = engine.horizontalAdvance(text);
+    for (const double px : {advance, advance - 1.0 / 64, advance - 1e-9, advance + 1e-9,
+                            advance + 1.0 / 64, advance * 0.8, advance * 0.5, advance * 2}) {
+        const double mm = px * mmPerPx;
+        const QString expected = engine.elidedText(text, Qt::ElideRight, mm / mmPerPx);
+        QCOMPARE(reporttext::elided(f, text, mm), expected);
+        QCOMPARE(reporttext::elided(f, text, mm), expected); // measured before
+    }
 }
 
 void TestReport::thermalRollFollowsContent()
