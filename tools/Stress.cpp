@@ -169,7 +169,8 @@ void prepareStressHospital(Database& db)
 }
 
 StressWorkstation::StressWorkstation(Database& db, int number, quint64 seed, QMap<QString, int> mix)
-    : m_db(db), m_random(seed * 7919 + quint64(number)), m_mix(std::move(mix)), m_number(number)
+    : m_db(db), m_random(seed * 7919 + quint64(number)), m_mix(std::move(mix)), m_number(number),
+      m_seed(seed)
 {
     m_session =
         Session::administrator(QStringLiteral("WS-%1").arg(number, 2, 10, QLatin1Char('0')), &db);
@@ -201,7 +202,11 @@ StressWorkstation::StressWorkstation(Database& db, int number, quint64 seed, QMa
 
 QString StressWorkstation::nextKey()
 {
-    return QStringLiteral("stress-%1-%2").arg(m_session.ComputerName).arg(++m_serial);
+    // Unique across runs too: a later run of the same workstation has another seed.
+    return QStringLiteral("stress-%1-%2-%3")
+        .arg(m_seed)
+        .arg(m_session.ComputerName)
+        .arg(++m_serial);
 }
 
 QString StressWorkstation::code()

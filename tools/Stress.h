@@ -68,6 +68,7 @@ private:
     QMap<QString, int> m_mix;
     int m_totalWeight = 0;
     int m_number = 0;
+    quint64 m_seed = 0;
     qint64 m_serial = 0;
     QStringList m_codes;
     QStringList m_tests;

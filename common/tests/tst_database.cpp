@@ -1,3 +1,4 @@
+#include "ConflictRetry.h"
 #include "Database.h"
 #include "Dialect.h"
 #include "TestDatabase.h"
@@ -5,6 +6,8 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QThread>
+#include <atomic>
 
 using namespace wdx;
 using namespace wdx::test;
@@ -23,6 +26,7 @@ private slots:
     void foreignKeysAreEnforced();
     void uniqueViolationIsRecognised();
     void errorsCarryTheStatement();
+    void deadlockVictimRunsAgain();
     void roundingHalvesAwayFromZero();
 
     void newSqliteFilesVacuumIncrementally();
@@ -159,6 +163,43 @@ void TestDatabaseLayer::errorsCarryTheStatement()
         QVERIFY(e.sql().contains("NoSuchTable"));
         QVERIFY(!e.sql().contains("secret"));
     }
+}
+
+// Two workstations update the same two rows in opposite order: PostgreSQL rolls one back as a
+// deadlock victim and the save runs again; SQLite's writers queue. Both saves land either way.
+// Any other error is not run again.
+void TestDatabaseLayer::deadlockVictimRunsAgain()
+{
+    TestDatabase t(false);
+    makeScratch(t.db());
+    t.db().exec("insert into Scratch (Code, Amount) values ('A', 0), ('B', 0)");
+    std::atomic<int> attempts{0};
+    const QStringList errors = t.runTogether(2, [&](int i, Database& db) {
+        withConflictRetry(db, [&] {
+            ++attempts;
+            Transaction tx(db);
+            db.exec("update Scratch set Amount = Amount + 1 where Code = ?", {i == 0 ? "A" : "B"});
+            QThread::msleep(300);
+            db.exec("update Scratch set Amount = Amount + 1 where Code = ?", {i == 0 ? "B" : "A"});
+            tx.commit();
+        });
+    });
+    QCOMPARE(errors, QStringList({QString(), QString()}));
+    QCOMPARE(t.db().scalar("select sum(Amount) from Scratch").toInt(), 4);
+    if (t.engine() == Engine::PostgreSQL)
+        QVERIFY(attempts >= 3);
+
+    int tries = 0;
+    try {
+        withConflictRetry(t.db(), [&] {
+            ++tries;
+            t.db().exec("insert into Scratch (Code) values ('A')");
+        });
+        QFAIL("a duplicate was accepted");
+    } catch (const DbError& e) {
+        QVERIFY(e.isUniqueViolation() && !e.isConflict());
+    }
+    QCOMPARE(tries, 1);
 }
 
 void TestDatabaseLayer::roundingHalvesAwayFromZero()

@@ -100,8 +100,9 @@ void TestLabExtra::loadShowsTheRegistration()
     // A report never written shows ".".
     QCOMPARE(desk.reports(), (DiagnosticReports{".", "Chest clear", ".", ".", "."}));
 
-    // A registration whose department row is gone still loads.
-    db().exec(QStringLiteral("update PHistory set DepID = 77 where PRNO = ?"), {m_second});
+    // A registration without a department (an older one whose department was deleted) still
+    // loads.
+    db().exec(QStringLiteral("update PHistory set DepID = NULL where PRNO = ?"), {m_second});
     QVERIFY(desk.load(m_second));
     QCOMPARE(desk.prNo(), m_second);
     QVERIFY(desk.description().contains(QStringLiteral("Dep: ,")));

@@ -57,7 +57,7 @@ private slots:
 private:
     Database& db() { return m_tdb->db(); }
     // A registration of `day` for consultant `eid` in department `dep`; its PR number.
-    QString registration(const QString& name, qint64 eid, int dep, QDate day)
+    QString registration(const QString& name, qint64 eid, const QVariant& dep, QDate day)
     {
         const qint64 pid = db().insertReturning(
             QStringLiteral("insert into Patients (RDate, PName, Gender) values (?, ?, 'Male') "
@@ -120,7 +120,8 @@ void TestConsultation::patientList()
     registration(QStringLiteral("Second"), m_fx->surgeon.eid, m_fx->surgery, QDate::currentDate());
     registration(QStringLiteral("Yesterday"), m_fx->paid.eid, m_fx->medicine,
                  QDate::currentDate().addDays(-1));
-    registration(QStringLiteral("No Department"), m_fx->paid.eid, 9, QDate::currentDate());
+    registration(QStringLiteral("No Department"), m_fx->paid.eid,
+                 QVariant(QMetaType(QMetaType::Int)), QDate::currentDate());
     today(QStringLiteral("Third"));
     db().exec(QStringLiteral("update Users set SeePat = ? where UID = 0"), {seePat});
 
