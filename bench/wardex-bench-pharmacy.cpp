@@ -9,7 +9,8 @@
 //   sale-save  a 10-line sale at point 1 saved whole (lock, checks, header, lines, settle,
 //              ledger pair), against `bare`: the same 13 rows inserted in one transaction;
 //   consumption-save  a 10-line consumption note at point 2 (header, lines, settle);
-//   present-stock  "Present Report" of the main store and of point 1 over the 10,000 items:
+//   present-stock  "Present Report" of the main store and of point 1 over the 10,000 items (point
+//              1 keeps every item at both sizes, so both sizes print the same rows):
 //              the query and its laid-out pages (it reads stored quantities only);
 //   present-query  the same two queries' rows alone;
 //   posting-run  a posting run that finds nothing to restore;
@@ -261,6 +262,13 @@ int main(int argc, char** argv)
                                           " AccTransactions a where a.RNDT = m.RNDT"
                                           " and a.AccTID = %2)")
                                .arg(QString::fromLatin1(side), QString::fromLatin1(side).left(3)));
+            // Point 1 keeps every item at both sizes (a counter lists what it may sell, held or
+            // not), so the two present-stock printouts have the same rows and only the movement
+            // history behind them differs.
+            t.db->exec(QStringLiteral("insert into StockIssued (ISSID, Code, Name, Packing, Retail,"
+                                      " TP, Cost) select 1, s.Code, s.Name, s.Packing, s.Retail,"
+                                      " s.TP, s.Cost from Stock s where not exists (select 1 from"
+                                      " StockIssued i where i.Code = s.Code and i.ISSID = 1)"));
             const double first = timed([&] {
                 PostRecords(*t.db, Session::administrator(QStringLiteral("BENCH"), t.db.get()));
             });
