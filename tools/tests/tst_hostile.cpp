@@ -4,13 +4,16 @@
 #include "ChargeItems.h"
 #include "Checker.h"
 #include "Database.h"
+#include "EquipmentStore.h"
 #include "HospitalMasters.h"
+#include "ItemCatalogue.h"
 #include "PatientSearch.h"
 #include "RegistrationDesk.h"
 #include "StaffService.h"
 #include "StockDocuments.h"
 #include "Stress.h"
 #include "TestDatabase.h"
+#include "TransportDesk.h"
 #include "Voucher.h"
 
 #include <QBuffer>
@@ -127,6 +130,35 @@ void TestHostile::textsKeptAsTyped()
     if (!p)
         QCOMPARE(db().scalar("select DepName from Departments where DepID = ?", {d.id}).toString(),
                  text);
+
+    // Names of equipment, vehicle types and pharmacy items.
+    EquipmentMasters equipment(db());
+    qint64 fid = 0;
+    p = equipment.saveEquipment(fid, text, text, false);
+    if (!p) {
+        QCOMPARE(db().scalar("select FAName from EQAssets where FID = ?", {fid}).toString(),
+                 text.trimmed());
+        QCOMPARE(db().scalar("select FDesc from EQAssets where FID = ?", {fid}).toString(),
+                 text.trimmed());
+    }
+    qint64 vtid = 0;
+    p = TransportDesk(db()).saveType(vtid, text, false);
+    if (!p)
+        QCOMPARE(db().scalar("select VTname from VehType where VTID = ?", {vtid}).toString(),
+                 text.trimmed());
+    ItemCatalogue items(db(), session());
+    ItemFields item;
+    item.code = QStringLiteral("HOSTILE");
+    item.name = text;
+    item.packing = text;
+    item.retail = QStringLiteral("12");
+    item.tp = QStringLiteral("10");
+    p = items.CHK(item);
+    if (!p)
+        p = items.save(item);
+    if (!p)
+        QCOMPARE(db().scalar("select Name from Stock where Code = ?", {item.code}).toString(),
+                 text.trimmed());
 
     // A purchase card's reference and a voucher's explanation.
     PurchaseCard card;
