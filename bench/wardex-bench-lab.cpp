@@ -5,6 +5,7 @@
 #include "BenchSupport.h"
 #include "DataGenerator.h"
 #include "LabExtra.h"
+#include "PatientsTarget.h"
 #include "Schema.h"
 #include "Session.h"
 
@@ -60,17 +61,7 @@ int main(int argc, char** argv)
         for (qint64 n : {small, large}) {
             Target t = open(engine, n, QStringLiteral("benchlab"));
             label = t.label;
-            if (reuse()) {
-                schema::ensureCurrent(*t.db);
-            } else {
-                schema::create(*t.db);
-                DataGenerator gen;
-                gen.patients = n;
-                const double ms = timed([&] { gen.run(*t.db); });
-                std::printf("%s: generated %lld patients in %.1f s\n", qPrintable(t.label), n,
-                            ms / 1000);
-                std::fflush(stdout);
-            }
+            preparePatients(t, n);
             measure(*t.db, 3); // warm the caches
             results[n] = measure(*t.db, runs);
         }

@@ -10,6 +10,7 @@
 #include "ConnectionChoice.h"
 #include "DataGenerator.h"
 #include "Database.h"
+#include "PatientsTarget.h"
 #include "ReportPrint.h"
 #include "ReportServices.h"
 #include "Schema.h"
@@ -154,19 +155,7 @@ int main(int argc, char** argv)
         for (qint64 n : {small, large}) {
             Target t = open(engine, n, QStringLiteral("reports"));
             label = t.label;
-            if (reuse()) {
-                const double ms = timed([&] { schema::ensureCurrent(*t.db); });
-                std::printf("%s: brought the database up to date in %.1f s\n", qPrintable(t.label),
-                            ms / 1000);
-            } else {
-                schema::create(*t.db);
-                DataGenerator gen;
-                gen.patients = n;
-                const double ms = timed([&] { gen.run(*t.db); });
-                std::printf("%s: generated %lld patients in %.1f s\n", qPrintable(t.label), n,
-                            ms / 1000);
-            }
-            std::fflush(stdout);
+            preparePatients(t, n);
             results[n] = measure(*t.db, runs, &order);
         }
     } catch (const DbError& e) {
