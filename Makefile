@@ -12,7 +12,7 @@ PACKAGES := build-essential cmake ninja-build pkg-config ccache \
   libgl1-mesa-dev libsodium-dev libxlsxwriter-dev libsqlite3-dev fonts-liberation2 \
   postgresql postgresql-contrib xvfb xauth poppler-utils file lintian
 
-.PHONY: run test build deps configure package clean
+.PHONY: run test build deps configure package clean fhir-validator
 
 deps: $(DEPS_STAMP)
 $(DEPS_STAMP): Makefile
@@ -34,8 +34,21 @@ build: configure
 run: build
 	$(BUILD)/app/wardex
 
+# The FHIR validator the export tests run (pinned npm packages; nothing is fetched at run time).
+# Debian's npm is installed only when there is none: a Node.js that brings its own npm
+# conflicts with Debian's package.
+FHIR_VALIDATOR_SOURCES := $(addprefix tools/fhir-validator/,package.json package-lock.json validate validate.js)
+fhir-validator: $(BUILD)/fhir-validator/node_modules/.package-lock.json
+$(BUILD)/fhir-validator/node_modules/.package-lock.json: $(FHIR_VALIDATOR_SOURCES)
+	@command -v npm >/dev/null || { $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get update -q && \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -q nodejs npm; }
+	@mkdir -p $(BUILD)/fhir-validator
+	cp $(FHIR_VALIDATOR_SOURCES) $(BUILD)/fhir-validator/
+	cd $(BUILD)/fhir-validator && npm ci --no-audit --no-fund --ignore-scripts
+	@touch $@
+
 # Uses WARDEX_TEST_PG when it is set; otherwise starts a throw-away PostgreSQL on port 54329.
-test: build
+test: build fhir-validator
 	@if [ -z "$$WARDEX_TEST_PG" ]; then export WARDEX_TEST_PG=$$(scripts/test-postgres.sh); fi; \
 	echo "PostgreSQL for tests: $${WARDEX_TEST_PG%%:*}://...@$${WARDEX_TEST_PG##*@}"; \
 	cd $(BUILD) && WARDEX_TEST_PG=$$WARDEX_TEST_PG QT_QPA_PLATFORM=offscreen \

@@ -1,6 +1,7 @@
 #include "CommonSchema.h"
 
 #include "Database.h"
+#include "DatabaseIdentity.h"
 
 #include <QDate>
 #include <QTime>
@@ -63,6 +64,7 @@ void seed(Database& db)
 {
     seedConfiguration(db);
     seedLedger(db);
+    ensureDatabaseIdentity(db);
 }
 
 } // namespace
@@ -75,6 +77,9 @@ SchemaPart commonSchema()
         QStringLiteral("CREATE TABLE SchemaVersion ("
                        " Version INTEGER NOT NULL PRIMARY KEY,"
                        " AppliedOn {TEXT})"),
+        // One row: the database's own id (DatabaseIdentity.h).
+        QStringLiteral("CREATE TABLE DatabaseIdentity ("
+                       " ID {TEXT} NOT NULL PRIMARY KEY)"),
         QStringLiteral("CREATE TABLE Info ("
                        " SNO INTEGER NOT NULL PRIMARY KEY,"
                        " DES {TEXT},"

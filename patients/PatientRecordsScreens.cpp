@@ -2,6 +2,8 @@
 
 #include "AdmissionScreen.h"
 
+#include "FhirExport.h"
+#include "FhirFiles.h"
 #include "Format.h"
 #include "GridModel.h"
 #include "PatientSearch.h"
@@ -14,6 +16,7 @@
 #include "ScreenRegistry.h"
 #include "Session.h"
 
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -91,6 +94,9 @@ PatientHistoryScreen::PatientHistoryScreen(Database& db, Session& session, QWidg
     m_advice = new QTextEdit;
     m_print = new QPushButton(QStringLiteral("Print Patient Slip"));
     m_lab = new QPushButton(QStringLiteral("See Lab Record"));
+    m_fhir = new QPushButton(QStringLiteral("Export FHIR"));
+    m_fhir->setObjectName(QStringLiteral("exportFhir"));
+    m_fhir->setToolTip(QStringLiteral("The chosen patient's whole record as a FHIR R4 bundle"));
     auto* second = new QWidget;
     auto* sg = new QGridLayout(second);
     sg->addWidget(main, 0, 0, 1, 4);
@@ -109,6 +115,7 @@ PatientHistoryScreen::PatientHistoryScreen(Database& db, Session& session, QWidg
     buttons->addStretch();
     buttons->addWidget(m_print);
     buttons->addWidget(m_lab);
+    buttons->addWidget(m_fhir);
     sg->addLayout(buttons, 4, 0, 1, 4);
 
     m_tabs = new QTabWidget;
@@ -126,6 +133,7 @@ PatientHistoryScreen::PatientHistoryScreen(Database& db, Session& session, QWidg
     // The test report screen arrives with the laboratory; until then the command stays off.
     m_lab->setEnabled(false);
     m_print->setEnabled(r.has(ReceptionRights, Flag::RRPt));
+    m_fhir->setEnabled(r.has(ReceptionRights, Flag::RRPt));
     for (QLineEdit* e : {m_name, m_contact, m_address}) {
         connect(e, &QLineEdit::textChanged, this, &PatientHistoryScreen::listPatients);
         connect(e, &QLineEdit::returnPressed, m_patients, [this] { m_patients->setFocus(); });
@@ -139,6 +147,18 @@ PatientHistoryScreen::PatientHistoryScreen(Database& db, Session& session, QWidg
     connect(m_visits, &QTableView::clicked, this,
             [this](const QModelIndex& i) { chooseVisit(i.row()); });
     connect(m_print, &QPushButton::clicked, this, &PatientHistoryScreen::printSlip);
+    connect(m_fhir, &QPushButton::clicked, this, [this] {
+        const QString pid = m_pid->text().trimmed();
+        const QString proposed = QStringLiteral("patient-%1.json").arg(pid);
+        const QString file =
+            pid.isEmpty() || pid == QLatin1String("0")
+                ? QString()
+                : QFileDialog::getSaveFileName(this, QStringLiteral("Export FHIR"), proposed,
+                                               QStringLiteral("FHIR bundle (*.json)"));
+        if (!pid.isEmpty() && pid != QLatin1String("0") && file.isEmpty())
+            return;
+        exportFhir(file);
+    });
     connect(close, &QPushButton::clicked, this, &Screen::closeScreen);
     listPatients();
 }
@@ -212,6 +232,46 @@ void PatientHistoryScreen::printSlip()
                                      session(), this))
                 d->show();
     });
+}
+
+bool PatientHistoryScreen::exportFhir(const QString& file)
+{
+    if (!session().Rights.has(ReceptionRights, Flag::RRPt))
+        return false;
+    const qint64 pid = m_pid->text().trimmed().toLongLong();
+    if (pid <= 0) {
+        Prompt::current().show(Problem::critical(QStringLiteral("Select a Patient please."),
+                                                 QStringLiteral("Patient ??")));
+        m_tabs->setCurrentIndex(0);
+        return false;
+    }
+    bool done = false;
+    guarded([&] {
+        try {
+            fhir::Exporter exporter(db());
+            fhir::FileSink sink(file, false);
+            if (const QString why = fhir::FileSink::unwritable(file, false); !why.isEmpty())
+                throw std::runtime_error(why.toStdString());
+            exporter.run(fhir::Selection::patient(pid), sink, false);
+            qint64 resources = 0;
+            for (const qint64 n : exporter.counts())
+                resources += n;
+            Prompt::current().show(
+                Problem::information(QStringLiteral("The record of patient %1 was exported: %2 "
+                                                    "resources in %3")
+                                         .arg(pid)
+                                         .arg(resources)
+                                         .arg(file),
+                                     QStringLiteral("Export FHIR")));
+            done = true;
+        } catch (const std::runtime_error& e) {
+            if (dynamic_cast<const DbError*>(&e))
+                throw;
+            Prompt::current().show(Problem::critical(QString::fromStdString(e.what()),
+                                                     QStringLiteral("Export FHIR")));
+        }
+    });
+    return done;
 }
 
 PatientAccountsScreen::PatientAccountsScreen(Database& db, Session& session, QWidget* parent)

@@ -23,6 +23,8 @@ public:
     void choosePatient(int row);
     void chooseVisit(int row);
     void printSlip();
+    // The chosen patient's whole record as one FHIR bundle in file (the button asks for it).
+    bool exportFhir(const QString& file);
     QTableView* patients() const { return m_patients; }
     QTableView* visits() const { return m_visits; }
     QString historyText() const;
@@ -31,7 +33,7 @@ private:
     QLineEdit *m_name, *m_contact, *m_address, *m_pid, *m_pName, *m_pContact, *m_pAddress;
     QTableView *m_patients, *m_visits;
     QTextEdit *m_history, *m_prescription, *m_tests, *m_advice;
-    QPushButton *m_print, *m_lab;
+    QPushButton *m_print, *m_lab, *m_fhir;
     QTabWidget* m_tabs;
     QString m_visitPrNo;
 };

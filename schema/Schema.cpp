@@ -4,6 +4,7 @@
 #include "AccountsSchema.h"
 #include "CommonSchema.h"
 #include "Database.h"
+#include "DatabaseIdentity.h"
 #include "DatabaseUpdate.h"
 #include "Dialect.h"
 #include "EquipmentSchema.h"
@@ -120,6 +121,12 @@ QList<Step> steps()
         {13, [](Database&) {}},
         // Registrations name their department through a key.
         {14, keyRegistrationDepartments},
+        // Every database gets its own id, drawn once.
+        {15,
+         [](Database& db) {
+             completeTables(db);
+             ensureDatabaseIdentity(db);
+         }},
     };
 }
 

@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QSqlQuery>
 #include <QStringList>
+#include <iterator>
 
 namespace wdx {
 
@@ -100,6 +101,42 @@ const char* kTests[] = {"Complete Blood Count",
                         "HIV Screening",
                         "Urine Routine"};
 const char* kForms[] = {"", " (Urgent)", " (Repeat)"};
+// Each base test's printed unit and range, and the range in tenths for the numbers its results
+// take (both 0: a test read as a word, whose range is the normal word).
+struct TestScale {
+    const char* unit;
+    const char* range;
+    int low10;
+    int high10;
+};
+const TestScale kScales[] = {
+    {"x10^9/L", "4.0 - 11.0", 40, 110},  {"g/dL", "12.0 - 16.0", 120, 160},
+    {"mm/hr", "0 - 20", 0, 200},         {"x10^9/L", "150 - 400", 1500, 4000},
+    {"", "..", 0, 0},                    {"mg/dL", "70 - 140", 700, 1400},
+    {"%", "4.0 - 5.6", 40, 56},          {"mg/dL", "15 - 45", 150, 450},
+    {"mg/dL", "0.6 - 1.2", 6, 12},       {"mg/dL", "3.5 - 7.2", 35, 72},
+    {"mg/dL", "0.1 - 1.2", 1, 12},       {"U/L", "0 - 40", 0, 400},
+    {"U/L", "0 - 40", 0, 400},           {"U/L", "44 - 147", 440, 1470},
+    {"g/dL", "6.0 - 8.3", 60, 83},       {"g/dL", "3.5 - 5.0", 35, 50},
+    {"mg/dL", "Desirable < 200", 1200, 2000}, {"mg/dL", "< 150", 500, 1500},
+    {"mg/dL", "40 - 60", 400, 600},      {"mg/dL", "< 100", 500, 1000},
+    {"mmol/L", "135 - 145", 1350, 1450}, {"mmol/L", "3.5 - 5.1", 35, 51},
+    {"mmol/L", "98 - 107", 980, 1070},   {"mg/dL", "8.5 - 10.5", 85, 105},
+    {"mg/dL", "2.5 - 4.5", 25, 45},      {"mg/dL", "1.7 - 2.2", 17, 22},
+    {"ug/dL", "60 - 170", 600, 1700},    {"ng/mL", "30 - 400", 300, 4000},
+    {"ng/mL", "30 - 100", 300, 1000},    {"pg/mL", "200 - 900", 2000, 9000},
+    {"mIU/L", "0.4 - 4.0", 4, 40},       {"pg/mL", "2.3 - 4.2", 23, 42},
+    {"ng/dL", "0.8 - 1.8", 8, 18},       {"ng/mL", "4 - 23", 40, 230},
+    {"mIU/mL", "1.9 - 12.5", 19, 125},   {"mIU/mL", "2.5 - 10.2", 25, 102},
+    {"mIU/mL", "< 5", 0, 50},            {"ng/mL", "< 0.04", 0, 10},
+    {"U/L", "0 - 25", 0, 250},           {"U/L", "28 - 100", 280, 1000},
+    {"U/L", "0 - 160", 0, 1600},         {"mg/L", "0 - 6", 0, 60},
+    {"IU/mL", "0 - 14", 0, 140},         {"IU/mL", "0 - 200", 0, 2000},
+    {"", "Negative", 0, 0},              {"", "Negative", 0, 0},
+    {"", "Not seen", 0, 0},              {"", "Negative", 0, 0},
+    {"", "Non-reactive", 0, 0},          {"", "Non-reactive", 0, 0},
+    {"", "Non-reactive", 0, 0},          {"", "Nil", 0, 0}};
+static_assert(std::size(kScales) == std::size(kTests), "one scale per base test");
 // Special diagnostics: X-ray kinds (account 123) and the other kinds (account 124).
 const char* kXRays[] = {"X-Ray Chest PA View", "X-Ray Abdomen Erect", "X-Ray Knee AP/Lat",
                         "X-Ray Lumbar Spine",  "X-Ray Skull",         "X-Ray Pelvis"};
@@ -171,19 +208,29 @@ void staff(Database& db)
 // tests charged to the registration's consultant.
 void labInvoices(Database& db)
 {
+    db.exec(QStringLiteral("CREATE TABLE DgTest (i INTEGER PRIMARY KEY, Code TEXT, Low INTEGER, "
+                           "Span INTEGER, Normal TEXT)"));
     qint64 n = 0;
     for (const char* form : kForms)
-        for (const char* test : kTests) {
+        for (size_t b = 0; b < std::size(kTests); ++b) {
             if (n == 150)
                 break;
             ++n;
+            const QString code = QStringLiteral("L%1").arg(n, 3, 10, QLatin1Char('0'));
+            const TestScale& scale = kScales[b];
             db.exec(QStringLiteral("insert into TMain (Code, SNO, Name, Price, HID, AccTID) values "
                                    "(?, ?, ?, ?, 1, 120)"),
-                    {QStringLiteral("L%1").arg(n, 3, 10, QLatin1Char('0')), n,
-                     QLatin1String(test) + QLatin1String(form), 150 + 50 * ((n * 7) % 13)});
+                    {code, n, QLatin1String(kTests[b]) + QLatin1String(form),
+                     150 + 50 * ((n * 7) % 13)});
+            db.exec(QStringLiteral("insert into TDes (Code, HSNO, DSNO, Des, UNIT, Range, DPNO) "
+                                   "values (?, 1, 1, ?, ?, ?, 1)"),
+                    {code, QLatin1String(kTests[b]), QLatin1String(scale.unit),
+                     QLatin1String(scale.range)});
+            db.exec(QStringLiteral("insert into DgTest (i, Code, Low, Span, Normal) values "
+                                   "(?, ?, ?, ?, ?)"),
+                    {n - 1, code, scale.low10, scale.high10 - scale.low10,
+                     scale.high10 > 0 ? QVariant() : QVariant(QLatin1String(scale.range))});
         }
-    db.exec(QStringLiteral("CREATE TABLE DgTest (i INTEGER PRIMARY KEY, Code TEXT)"));
-    db.exec(QStringLiteral("insert into DgTest (i, Code) select SNO - 1, Code from TMain"));
     db.exec(QStringLiteral("CREATE TABLE DgFour (k INTEGER PRIMARY KEY)"));
     db.exec(QStringLiteral("insert into DgFour (k) values (0), (1), (2), (3)"));
     db.exec(QStringLiteral("insert into Lab (InvNo, PRNO, Specimen, Dat, DelDat, EID, CompN, UID) "
@@ -192,11 +239,21 @@ void labInvoices(Database& db)
     // The invoices' serials end in 1 or 3: InvNo * 2 / 5 numbers them 0, 1, 2, ... without a
     // gap, and 31 is prime to 150, so the first tests alone go through the whole catalogue.
     // Tests of an invoice are distinct: 37 k differs for each k below 4 modulo 150.
-    db.exec(QStringLiteral("insert into LabTest (SNO, InvNo, TSNO, Code, HSNO, DSNO, Result, "
-                           "Prints) select f.k + 1, l.InvNo, f.k + 1, t.Code, 1, 1, '', 0 from "
-                           "Lab l join DgFour f on f.k <= (l.InvNo * 7) % 4 join DgTest t on "
-                           "t.i = ((l.InvNo * 2 / 5) * 31 + f.k * 37) % 150 order by l.InvNo, "
-                           "f.k"));
+    // Results: numbers from a fifth below to two fifths above the range (in tenths, written as
+    // "12.3"), some "<0.5", the normal word or "Positive" for tests read as words, and a few
+    // lines not yet resulted.
+    const QString seed = QStringLiteral("(l.InvNo * 13 + f.k * 31)");
+    const QString tenths = QStringLiteral("(t.Low + t.Span * ((%1 % 160) - 20) / 100)").arg(seed);
+    const QString number = QStringLiteral("(case when %1 < 0 then 0 else %1 end)").arg(tenths);
+    db.exec(QStringLiteral(
+                "insert into LabTest (SNO, InvNo, TSNO, Code, HSNO, DSNO, Result, Prints) select "
+                "f.k + 1, l.InvNo, f.k + 1, t.Code, 1, 1, case when %1 % 23 = 0 then '' when "
+                "t.Normal is not null then (case when %1 % 7 = 0 then 'Positive' else t.Normal "
+                "end) when %1 % 19 = 0 then '<0.5' else CAST(%2 / 10 AS TEXT) || '.' || "
+                "CAST(%2 % 10 AS TEXT) end, 0 from Lab l join DgFour f on f.k <= (l.InvNo * 7) "
+                "% 4 join DgTest t on t.i = ((l.InvNo * 2 / 5) * 31 + f.k * 37) % 150 order by "
+                "l.InvNo, f.k")
+                .arg(seed, number));
     db.exec(QStringLiteral(
         "insert into PAccount (LOC, RefNo, PRNO, Dat, ACTNo, Details, Code, EID, Amount, Disc, "
         "AmountIn, AmtRec, CompN, UID, SnId, RNDT, TmpRNDT) select 3, x.SNO, l.PRNO, l.Dat, 120, "

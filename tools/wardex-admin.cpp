@@ -9,6 +9,8 @@
 //   wardex-admin restore --database <...> [--yes] <file>   replaces the database with a backup
 //   wardex-admin check --database <...> [--refused <file>]   the consistency check; exit 1 on
 //                                                   any violation
+//   wardex-admin export-fhir --database <...> (--patient PRNO | --from D --to D) --out FILE|DIR
+//                                                   patients' records as FHIR R4 bundles
 //
 // Passwords are read from standard input: asked twice with echo off on a terminal, one line
 // when piped. Nothing secret is printed.
@@ -20,6 +22,7 @@
 #include "ConnectionChoice.h"
 #include "Database.h"
 #include "DemoHospital.h"
+#include "FhirCommand.h"
 #include "FirstRun.h"
 #include "PostingRun.h"
 #include "Schema.h"
@@ -143,9 +146,10 @@ int main(int argc, char** argv)
         QStringLiteral("The database: a SQLite file or a postgresql://user@host/database URI."),
         QStringLiteral("file|uri"));
     cli.parser().addOption(databaseOption);
-    const QCommandLineOption toOption(QStringLiteral("to"),
-                                      QStringLiteral("backup: the folder to write the backup to."),
-                                      QStringLiteral("folder"));
+    const QCommandLineOption toOption(
+        QStringLiteral("to"),
+        QStringLiteral("backup: the folder to write the backup to; export-fhir: the last day."),
+        QStringLiteral("folder|date"));
     cli.parser().addOption(toOption);
     const QCommandLineOption yesOption(QStringLiteral("yes"),
                                        QStringLiteral("restore: do not ask before replacing."));
@@ -155,17 +159,27 @@ int main(int argc, char** argv)
         QStringLiteral("check: a file of refused documents' keys, one a line."),
         QStringLiteral("file"));
     cli.parser().addOption(refusedOption);
+    const QCommandLineOption patientOption(
+        QStringLiteral("patient"), QStringLiteral("export-fhir: a PR number of the patient."),
+        QStringLiteral("prno"));
+    const QCommandLineOption fromOption(QStringLiteral("from"),
+                                        QStringLiteral("export-fhir: the first day."),
+                                        QStringLiteral("date"));
+    const QCommandLineOption outOption(QStringLiteral("out"),
+                                       QStringLiteral("export-fhir: the file or folder written."),
+                                       QStringLiteral("file|dir"));
+    cli.parser().addOptions({patientOption, fromOption, outOption});
     cli.parser().addPositionalArgument(QStringLiteral("command"),
                                        QStringLiteral("init, reset-admin-password, "
                                                       "reset-user-password, demo, post, backup, "
-                                                      "restore or check"));
+                                                      "restore, check or export-fhir"));
     if (const auto status = cli.parse(argc, argv, 1, 2))
         return *status;
     QStringList rest = cli.parser().positionalArguments();
     const QString command = rest.takeFirst();
     static const QStringList known = {
         "init", "reset-admin-password", "reset-user-password", "demo", "post", "backup", "restore",
-        "check"};
+        "check", "export-fhir"};
     if (!known.contains(command))
         return cli.fail(QStringLiteral("unknown command \"%1\" (see --help)").arg(command));
     const QString databaseText = cli.parser().value(databaseOption);
@@ -175,6 +189,13 @@ int main(int argc, char** argv)
         !rest.isEmpty())
         return cli.fail(
             QStringLiteral("unexpected argument \"%1\" (see --help)").arg(rest.first()));
+    const fhir::CommandInput fhirInput{cli.parser().value(patientOption),
+                                       cli.parser().value(fromOption),
+                                       cli.parser().value(toOption),
+                                       cli.parser().value(outOption)};
+    if (command == QLatin1String("export-fhir"))
+        if (const QString bad = fhir::checkArguments(fhirInput); !bad.isEmpty())
+            return cli.fail(bad);
     QCoreApplication app(argc, argv);
 
     try {
@@ -273,6 +294,14 @@ int main(int argc, char** argv)
                                     ? "No violations."
                                     : qPrintable(QStringLiteral("%1 violation(s).").arg(wrong)));
             return wrong == 0 ? 0 : 1;
+        }
+        if (command == QLatin1String("export-fhir")) {
+            if (schema::version(*db) == 0) {
+                std::fprintf(stderr, "%s holds no Wardex database.\n", qPrintable(spec.describe()));
+                return 2;
+            }
+            schema::ensureCurrent(*db);
+            return fhir::exportCommand(*db, fhirInput);
         }
         if (command == QLatin1String("reset-admin-password")) {
             if (schema::version(*db) == 0) {
