@@ -306,15 +306,19 @@ void Exporter::readSlices(const Selection& s, const std::function<void(const Sli
         }
         Slice slice;
         QVariantList p;
-        const QString cond = patientRange(s, p) + QStringLiteral(" and h.PID between ? and ?");
+        // In a range the slice's patients lie anywhere in the PID order: the unary plus keeps
+        // SQLite on the date index instead of walking every registration of that PID span.
+        const QString cond = patientRange(s, p) + (s.kind == Selection::Kind::Range
+                                                       ? QStringLiteral(" and +h.PID between ? and ?")
+                                                       : QStringLiteral(" and h.PID between ? and ?"));
         p << lo << hi;
         {
+            // A patient without registrations still leaves as a patient of its own record.
             QSqlQuery q = m_db.exec(
                 QStringLiteral("select PID, PName, Gender, PContactNo, Address from Patients "
-                               "where PID between ? and ? and (PID = ? or exists (select 1 from "
-                               "PHistory h where h.PID = Patients.PID and ") +
-                    cond + QStringLiteral(")) order by PID"),
-                QVariantList{lo, hi, s.kind == Selection::Kind::Patient ? s.pid : -1} + p);
+                               "where PID in (select h.PID from PHistory h where ") +
+                    cond + QStringLiteral(" union all select ?) order by PID"),
+                p + QVariantList{s.kind == Selection::Kind::Patient ? s.pid : -1});
             while (q.next())
                 slice.patients.append({q.value(0).toLongLong(), text(q, 1), text(q, 2),
                                        text(q, 3), text(q, 4)});
@@ -364,10 +368,10 @@ void Exporter::readSlices(const Selection& s, const std::function<void(const Sli
             QString saleCond;
             QString encounterCond;
             if (s.kind == Selection::Kind::Range) {
-                saleCond = QStringLiteral("m.Dat between ? and ? and m.PID between ? and ? and "
-                                          "exists (select 1 from PHistory h where h.PID = m.PID "
-                                          "and h.RgDate between ? and ?)");
-                sp << s.from << s.to << lo << hi << s.from << s.to;
+                saleCond = QStringLiteral("m.PID in (select h.PID from PHistory h where ") +
+                           cond + QStringLiteral(") and m.Dat between ? and ?");
+                sp = p;
+                sp << s.from << s.to;
                 encounterCond = QStringLiteral(" and e.RgDate between ? and ?");
             } else {
                 saleCond = QStringLiteral("m.PID = ?");
