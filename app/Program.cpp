@@ -12,6 +12,7 @@
 #include "ReportScreens.h"
 #include "Schema.h"
 #include "ShellScreens.h"
+#include "SpreadsheetExport.h"
 #include "StaffScreens.h"
 #include "TransportScreen.h"
 
@@ -67,14 +68,16 @@ void registerAllScreens(ScreenRegistry& screens, const std::function<void()>& lo
     registerEquipmentScreens(screens);
     registerTransportScreens(screens);
     registerReportScreens(screens);
+    // A restore ends the session it replaced the database under.
+    registerMaintenanceScreens(screens, logOff);
 }
 
 Program::Program(const ProgramOptions& options)
 {
     // The workstation: its settings files (created with their defaults on a first start) and
     // the values they give the session.
-    m_session.SettingsPath =
-        options.settingsPath.isEmpty() ? SettingsFiles::defaultSettingsPath() : options.settingsPath;
+    m_session.SettingsPath = options.settingsPath.isEmpty() ? SettingsFiles::defaultSettingsPath()
+                                                            : options.settingsPath;
     m_session.ComputerName = SettingsFiles::computerName();
     m_files = std::make_unique<SettingsFiles>(m_session.SettingsPath);
     m_files->createDefaults(m_session.ComputerName);
@@ -91,7 +94,8 @@ Program::Program(const ProgramOptions& options)
     hooks.prepare = [](Database& db) { schema::ensureCurrent(db); };
     hooks.open = options.open;
     m_frame->setLoginHooks(hooks);
-    registerMaintenanceScreens(m_screens, [this] { m_frame->logOff(); });
+    // Every list grid of the program offers "Export to Excel…" on its context menu.
+    InstallGridExportMenu(m_frame.get());
     m_frame->setPostingRun([this](Database& db) { postOffThread(db, m_session); });
 }
 

@@ -1,6 +1,7 @@
 #include "Commands.h"
 #include "FirstRun.h"
 #include "LoginScreen.h"
+#include "MainScreen.h"
 #include "MainWindow.h"
 #include "PasswordHash.h"
 #include "Program.h"
@@ -18,6 +19,8 @@
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 using namespace wdx;
 using namespace wdx::test;
@@ -31,8 +34,9 @@ QtMessageHandler g_previous = nullptr;
 
 void collectWarnings(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
-    static const QStringList watched = {"QMdiArea", "QLayout", "QObject::connect", "QPainter",
-                                        "paint device", "QWidget::repaint", "QBackingStore"};
+    static const QStringList watched = {"QMdiArea",     "QLayout",      "QObject::connect",
+                                        "QPainter",     "paint device", "QWidget::repaint",
+                                        "QBackingStore"};
     if (type != QtDebugMsg && type != QtInfoMsg)
         for (const QString& w : watched)
             if (text.contains(w)) {
@@ -64,12 +68,12 @@ struct Item {
 QList<Item> tourItems()
 {
     // Commands that end the session or the program, or leave it for the browser, are not run.
-    static const QStringList skipped = {Action::LogOff, Action::Exit, Action::WebSite,
+    static const QStringList skipped = {Action::LogOff,   Action::Exit, Action::WebSite,
                                         Action::Download, Action::None, Action::About};
     QList<Item> items;
     for (const MenuEntry& e : menuTable())
-        if (!e.command.hidden && !e.command.alwaysDisabled &&
-            !skipped.contains(e.command.target) && e.menu != QLatin1String("Reports"))
+        if (!e.command.hidden && !e.command.alwaysDisabled && !skipped.contains(e.command.target) &&
+            e.menu != QLatin1String("Reports"))
             items.append({e.command, e.menu});
     return items;
 }
@@ -104,7 +108,7 @@ private:
     void login(Program& p, const QString& number, const QString& name);
     // Runs one command; returns what it opened (the child window's or dialog's caption), or
     // the message it gave, or an empty text when nothing at all showed.
-    QString runOne(Program& p, QAction* action, const QString& caption);
+    QString runOne(Program& p, const std::function<void()>& trigger, const QString& caption);
 
     ScriptedPrompt m_prompt;
     QString m_shots;
@@ -142,7 +146,8 @@ void TestAppTour::login(Program& p, const QString& number, const QString& name)
     QTest::qWait(20);
 }
 
-QString TestAppTour::runOne(Program& p, QAction* action, const QString& caption)
+QString TestAppTour::runOne(Program& p, const std::function<void()>& trigger,
+                            const QString& caption)
 {
     QMdiArea* area = p.frame().area();
     const QList<QMdiSubWindow*> before = area->subWindowList();
@@ -163,7 +168,7 @@ QString TestAppTour::runOne(Program& p, QAction* action, const QString& caption)
         }
     });
     closer.start();
-    action->trigger();
+    trigger();
     QTest::qWait(30);
     closer.stop();
 
@@ -260,7 +265,12 @@ void TestAppTour::administratorRunsEveryCommand()
             faults << where + " \"" + c.caption + "\": disabled";
             return;
         }
-        const QString opened = runOne(*p, action, c.caption);
+        // A toolbar button with a drop-down is a widget of its own: it is clicked.
+        std::function<void()> trigger = [action] { action->trigger(); };
+        if (auto* button = qobject_cast<QToolButton*>(frame.toolBar()->widgetForAction(action)))
+            if (button->menu())
+                trigger = [button] { button->click(); };
+        const QString opened = runOne(*p, trigger, c.caption);
         if (opened.isEmpty())
             faults << where + " \"" + c.caption + "\": nothing happened";
         else if (opened.startsWith('<'))
@@ -277,13 +287,20 @@ void TestAppTour::administratorRunsEveryCommand()
     };
     for (const Item& i : tourItems())
         tour(i.menu, frame.itemAction(i.command.caption), i.command);
-    // The toolbar's commands, the pharmacy drop-down's among them.
+    // The toolbar's commands, and those of the pharmacy button's drop-down.
     for (QAction* a : frame.toolbarActions()) {
         if (a->isSeparator() || !a->isVisible() || a->objectName() == "M19")
             continue;
         for (const ToolEntry& e : toolbarTable())
             if (e.key == a->objectName())
                 tour("toolbar", a, e.command);
+        if (auto* button = qobject_cast<QToolButton*>(frame.toolBar()->widgetForAction(a)))
+            if (QMenu* menu = button->menu())
+                for (const ToolEntry& d : pharmacyDropDown())
+                    for (QAction* item : menu->actions())
+                        if (item->text() == d.command.caption && !d.command.alwaysDisabled &&
+                            d.command.target != Action::None)
+                            tour("toolbar drop-down", item, d.command);
     }
     QVERIFY2(faults.isEmpty(), qPrintable("\n" + faults.join('\n')));
 }
