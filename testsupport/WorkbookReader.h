@@ -1,5 +1,8 @@
 #pragma once
 
+// The reader script is a raw string, which moc does not read: it never needs to see this file.
+#ifndef Q_MOC_RUN
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -84,3 +87,5 @@ inline bool workbookReaderAvailable()
 }
 
 } // namespace wdx::test
+
+#endif // Q_MOC_RUN
