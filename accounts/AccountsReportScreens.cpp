@@ -1,5 +1,7 @@
 #include "AccountsReportScreens.h"
 
+#include "PreviewControls.h"
+
 #include "AccountsWidgets.h"
 #include "Prompt.h"
 #include "ReportOutput.h"
@@ -141,20 +143,19 @@ TrialBalanceScreen::TrialBalanceScreen(Database& db, Session& session, QWidget* 
     applyFormBehaviour(this);
     connect(report, &QPushButton::clicked, this, &TrialBalanceScreen::report);
     connect(close, &QPushButton::clicked, this, &Screen::closeScreen);
-    connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget*, QWidget* now) { focusMoved(now); });
 }
 
-void TrialBalanceScreen::focusMoved(QWidget* now)
+TrialBalanceScreen* TrialBalanceScreen::openModal(Database& db, Session& session, QWidget* frame)
 {
-    if (!now || !isVisible())
-        return;
-    // The calendar of a date box is a window of its own but still part of this screen.
-    const QWidget* frame = parentWidget() ? static_cast<QWidget*>(parentWidget()) : this;
-    for (const QWidget* w = now; w; w = w->parentWidget())
-        if (w == this || w == frame)
-            return;
-    closeScreen();
+    auto* screen = new TrialBalanceScreen(db, session, frame);
+    screen->setWindowFlags(Qt::Dialog);
+    screen->setWindowModality(Qt::ApplicationModal);
+    screen->setAttribute(Qt::WA_DeleteOnClose);
+    if (frame)
+        screen->move(frame->mapToGlobal(frame->rect().center()) - screen->rect().center());
+    screen->show();
+    screen->activateWindow();
+    return screen;
 }
 
 void TrialBalanceScreen::report()
@@ -164,8 +165,8 @@ void TrialBalanceScreen::report()
     guarded([this] {
         AccountsPrintout p =
             AccountStatements(db(), session()).trialBalance(m_from->date(), m_to->date());
-        // The preview outlives this screen, which closes as the preview takes the focus.
-        accountsui::showPrintout(p, session(), nullptr);
+        // Over this modal dialog, so that it takes the keyboard and mouse.
+        accountsui::showPrintout(p, session(), this);
     });
 }
 
@@ -188,8 +189,10 @@ StatementScreen::StatementScreen(Database& db, Session& session, Kind kind, QWid
     auto* print = commandButton(QStringLiteral("Print"), QStringLiteral("print"));
     auto* close = commandButton(QStringLiteral("Close"), QStringLiteral("close"));
     auto* v = new QVBoxLayout(this);
+    v->addWidget(PreviewZoomBar(preview));
     v->addWidget(preview, 1);
     v->addLayout(commandRow({print}, {close}));
+    OpenAtFirstPage(preview);
     connect(print, &QPushButton::clicked, this, &StatementScreen::print);
     connect(close, &QPushButton::clicked, this, &Screen::closeScreen);
     guarded([&] {

@@ -32,20 +32,20 @@ private:
     QLabel* m_closing;
 };
 
-// "Trial Balance": the range of the trial balance report. Like a dialog, it goes away as soon
-// as the user turns to another window.
+// "Trial Balance": the range of the trial balance report, a modal dialog over the frame; its
+// preview opens over it.
 class TrialBalanceScreen : public Screen {
     Q_OBJECT
 public:
     TrialBalanceScreen(Database& db, Session& session, QWidget* parent = nullptr);
     bool opensMaximised() const override { return false; }
+    // Opens the dialog over `frame`, modal, without waiting for it to close.
+    static TrialBalanceScreen* openModal(Database& db, Session& session, QWidget* frame);
 
 public slots:
     void report();
 
 private:
-    void focusMoved(QWidget* now);
-
     QDateEdit* m_from;
     QDateEdit* m_to;
 };

@@ -11,6 +11,7 @@
 #include "ScreenRegistry.h"
 #include "Session.h"
 
+#include <QApplication>
 #include <QPrintPreviewDialog>
 
 namespace wdx {
@@ -33,7 +34,9 @@ void registerAccountsScreens(ScreenRegistry& registry)
         return new CashTransactionsScreen(db, s);
     });
     registry.add(ScreenId::TrialBalance, [](Database& db, Session& s) -> QWidget* {
-        return new TrialBalanceScreen(db, s);
+        // A modal dialog over the frame, not a child window: the command has done its work.
+        TrialBalanceScreen::openModal(db, s, QApplication::activeWindow());
+        return nullptr;
     });
     registry.add(ScreenId::IncomeStatement, [](Database& db, Session& s) -> QWidget* {
         return new StatementScreen(db, s, StatementScreen::Kind::IncomeStatement);

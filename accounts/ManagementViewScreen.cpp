@@ -140,11 +140,7 @@ QWidget* ManagementViewScreen::patientsPage()
 
 void ManagementViewScreen::trialBalance()
 {
-    auto* t = new TrialBalanceScreen(db(), session());
-    t->setAttribute(Qt::WA_DeleteOnClose);
-    t->setWindowModality(Qt::ApplicationModal);
-    t->show();
-    t->activateWindow();
+    TrialBalanceScreen::openModal(db(), session(), window());
 }
 
 void ManagementViewScreen::profitAndLoss()

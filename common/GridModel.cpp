@@ -88,7 +88,12 @@ int GridModel::columnCount(const QModelIndex& parent) const
 
 QVariant GridModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+    if (!index.isValid())
+        return {};
+    // A cell too narrow for its text shows it whole in the tool tip.
+    if (role == Qt::ToolTipRole && index.column() > 0)
+        return data(index, Qt::DisplayRole);
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     if (index.column() == 0)
         return index.row() + 1;

@@ -149,7 +149,16 @@ QVariant PagedGridModel::data(const QModelIndex& index, int role) const
 
 QVariant PagedGridModel::headerData(int section, Qt::Orientation o, int role) const
 {
+    if (o == Qt::Horizontal && section >= 1 && m_captions.size() == m_headers.size())
+        return gridHeading(m_captions, section, o, role);
     return gridHeading(m_headers, section, o, role);
+}
+
+void PagedGridModel::setCaptions(const QStringList& captions)
+{
+    m_captions = captions;
+    if (columnCount() > 0)
+        Q_EMIT headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }
 
 QVariant PagedGridModel::value(int row, int shownColumn) const

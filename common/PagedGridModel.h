@@ -60,6 +60,12 @@ public:
     // The value of a shown column (0-based, without the serial column).
     QVariant value(int row, int shownColumn) const;
     const QStringList& columnNames() const { return m_headers; }
+    // Headings the grid shows for the shown columns in place of their names (kept over starts).
+    void setCaptions(const QStringList& captions);
+
+    // The list shown and its database, for an export that reads every row in one pass.
+    const KeysetList& list() const { return m_list; }
+    Database& database() const { return m_db; }
 
 private:
     // Reads the next page, if the list has more rows.
@@ -71,6 +77,7 @@ private:
     bool m_atEnd = true;
     QVariantList m_after;
     QStringList m_headers; // shown columns
+    QStringList m_captions;
     QVector<QVector<QVariant>> m_rows;
 };
 

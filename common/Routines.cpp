@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "Format.h"
 #include "GridModel.h"
+#include "GridLook.h"
 #include "UiHelpers.h"
 
 #include <QComboBox>
@@ -315,8 +316,7 @@ int FillGrid(Database& db, const QString& sql, const QVariantList& params, QTabl
     model->load(q);
     grid->setColumnHidden(0, true);
     grid->verticalHeader()->setVisible(false);
-    for (int c = 1; c < model->columnCount(); ++c)
-        grid->setColumnWidth(c, twipsToPixels(grid, c == 1 ? 600 : 1500));
+    fitColumnsToContent(grid, 1);
     return model->rowCount();
 }
 

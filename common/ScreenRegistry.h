@@ -18,7 +18,12 @@ class ScreenRegistry {
 public:
     using Factory = std::function<QWidget*(Database&, Session&)>;
 
-    void add(const QString& id, Factory factory) { m_factories.insert(id, std::move(factory)); }
+    void add(const QString& id, Factory factory)
+    {
+        m_factories.insert(id, std::move(factory));
+        for (const auto& listener : std::as_const(m_listeners))
+            listener();
+    }
     bool has(const QString& id) const { return m_factories.contains(id); }
     QWidget* create(const QString& id, Database& db, Session& session) const
     {
@@ -26,8 +31,19 @@ public:
         return it == m_factories.constEnd() ? nullptr : (*it)(db, session);
     }
 
+    // Whoever shows commands hears when a screen is added, whenever that happens. The returned
+    // key ends the subscription.
+    int subscribe(std::function<void()> listener) const
+    {
+        m_listeners.insert(++m_lastKey, std::move(listener));
+        return m_lastKey;
+    }
+    void unsubscribe(int key) const { m_listeners.remove(key); }
+
 private:
     QHash<QString, Factory> m_factories;
+    mutable QHash<int, std::function<void()>> m_listeners;
+    mutable int m_lastKey = 0;
 };
 
 // Names of the screens commands open.

@@ -107,6 +107,8 @@ void setColumnTwips(QTableView* grid, int first, const QList<int>& twips)
             width = std::max(
                 width,
                 fm.horizontalAdvance(model->headerData(column, Qt::Horizontal).toString()) + 12);
+        // The heading as the header draws it (its own font, margins and sort arrow).
+        width = std::max(width, grid->horizontalHeader()->sectionSizeHint(column));
         grid->setColumnWidth(column, width);
     }
 }

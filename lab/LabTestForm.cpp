@@ -230,8 +230,15 @@ void LabTestForm::findTest()
         const QList<TestChoice> found = m_desk.findTests(m_code->text());
         m_pick->clear();
         m_pick->hide();
-        if (found.isEmpty())
+        if (found.isEmpty()) {
+            if (!m_code->text().trimmed().isEmpty())
+                showProblem(
+                    this,
+                    Problem::critical(
+                        QStringLiteral("No test with code %1 found.").arg(m_code->text().trimmed()),
+                        QStringLiteral("Test"), m_code->objectName()));
             return;
+        }
         for (const TestChoice& t : found) {
             auto* item = new QListWidgetItem(t.Code + QStringLiteral("     ") + t.Name +
                                                  QStringLiteral("     ") + formatAmount(t.Price, 0),

@@ -20,6 +20,13 @@ inline QLineEdit* edit(const char* name, bool readOnly = false)
     auto* e = new QLineEdit;
     e->setObjectName(QLatin1String(name));
     e->setReadOnly(readOnly);
+    if (readOnly) {
+        // A shown value reads from its start, and whole in the tool tip when it is too long.
+        QObject::connect(e, &QLineEdit::textChanged, e, [e](const QString& text) {
+            e->setCursorPosition(0);
+            e->setToolTip(text);
+        });
+    }
     return e;
 }
 

@@ -588,6 +588,8 @@ template <typename F> void command(const QString& title, F&& work)
     try {
         work();
         QApplication::restoreOverrideCursor();
+        // The command opens no window: the message is how the user learns it ran.
+        Prompt::current().show(Problem::information(title + QStringLiteral(" Completed"), title));
     } catch (const DbError& e) {
         QApplication::restoreOverrideCursor();
         Prompt::current().show(Problem::critical(e.text(), title));

@@ -1,6 +1,7 @@
 #include "AdmissionScreen.h"
 
 #include "Format.h"
+#include "GridLook.h"
 #include "PatientSearchScreen.h"
 #include "Prompt.h"
 #include "ReceptionPrint.h"
@@ -274,6 +275,12 @@ void AdmissionScreen::showNetCharges()
     m_net->setText(formatAmount(amountIn(m_charges) - amountIn(m_discount), 0));
 }
 
+// The grids read their dates as the form beside them does.
+static void showDatesAsForm(QTableView* grid)
+{
+    showDatesAs(grid, QStringLiteral("dd-MMM-yyyy"));
+}
+
 void AdmissionScreen::refreshStays()
 {
     FillGrid(db(),
@@ -284,6 +291,7 @@ void AdmissionScreen::refreshStays()
                             "r.RTID = a.RTID and r.RoomID = a.RoomID left join RoomTypes t on "
                             "t.RTID = a.RTID where a.PRNO = ? order by a.SNO"),
              {m_desk.prNo()}, m_stays);
+    showDatesAsForm(m_stays);
     setColumnTwips(m_stays, {0, 0, 1300, 0, 1000, 0, 800, 1100, 1100, 0, 500, 0, 0, 0, 0});
     refreshAccounts();
 }
@@ -299,6 +307,8 @@ void AdmissionScreen::refreshAccounts()
                             "LOC from PAccount where ACTNo not in (134, 107) and LOC <> 4 and "
                             "PRNO = ? order by SNO"),
              {m_desk.prNo()}, m_chargeList);
+    showDatesAsForm(m_accounts);
+    showDatesAsForm(m_chargeList);
     const double balance = m_desk.balance();
     m_balance->setText(formatAmount(balance, 0));
     m_netBalance->setText(formatAmount(balance, 0));

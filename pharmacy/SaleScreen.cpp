@@ -419,12 +419,15 @@ bool SaleScreen::can(Flag flag) const
     return session().Rights.has(kStockSection, flag);
 }
 
-void SaleScreen::setSaved(bool saved)
+void SaleScreen::setSaved(bool saved, bool fresh)
 {
     m_saved = saved;
-    m_status->setText(saved ? QStringLiteral("Saved") : QStringLiteral("Not Saved"));
-    m_status->setStyleSheet(saved ? QStringLiteral("color: green; font-weight: bold;")
-                                  : QStringLiteral("color: red; font-weight: bold;"));
+    m_status->setText(fresh   ? QStringLiteral("New")
+                      : saved ? QStringLiteral("Saved")
+                              : QStringLiteral("Not Saved"));
+    m_status->setStyleSheet(fresh   ? QStringLiteral("color: #1f3a5f; font-weight: bold;")
+                            : saved ? QStringLiteral("color: green; font-weight: bold;")
+                                    : QStringLiteral("color: red; font-weight: bold;"));
 }
 
 void SaleScreen::ClearAll()
@@ -462,7 +465,7 @@ void SaleScreen::ClearAll()
         m_consultantSearch->clear();
         m_consultants->setCurrentIndex(0);
     }
-    setSaved(true);
+    setSaved(true, true);
 }
 
 void SaleScreen::fillConsultants()
@@ -585,6 +588,12 @@ void SaleScreen::chooseItem(const QString& code)
             if (matches > 1) {
                 openSearch(code);
                 m_searchName->setFocus();
+            } else {
+                showProblem(this,
+                            Problem::critical(QStringLiteral("No item with code %1 at the "
+                                                             "sale counter.")
+                                                  .arg(code),
+                                              QStringLiteral("New Item"), m_code->objectName()));
             }
             return;
         }
@@ -907,6 +916,11 @@ bool SaleScreen::save()
 {
     if (!can(Flag::RE)) {
         showProblem(this, Problem::permissionDenied());
+        return false;
+    }
+    if (m_grid->lines().isEmpty()) {
+        showProblem(this, Problem::critical(QStringLiteral("Please enter some item to save."),
+                                            QStringLiteral("No record"), m_code->objectName()));
         return false;
     }
     if (m_saved) {

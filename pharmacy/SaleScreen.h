@@ -60,7 +60,8 @@ private:
     void batchEntered();
     void listBatches();
     void fillConsultants();
-    void setSaved(bool saved);
+    // `fresh`: a cleared screen, nothing entered yet (it reads "New", and needs no saving).
+    void setSaved(bool saved, bool fresh = false);
     void openSearch(const QString& text);
     void takePatient(qint64 pid, const QString& name, const QString& address);
     bool can(Flag flag) const;

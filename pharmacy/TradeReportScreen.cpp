@@ -340,6 +340,15 @@ bool TradeReportScreen::showList()
         // The grid reads a page at a time as it scrolls; the totals are over every row.
         m_shown = sales ? tradereport::saleList(db(), saleFilter())
                         : tradereport::purchaseList(db(), purchaseFilter());
+        // The headings the printed report gives the same columns.
+        if (sales)
+            m_list->setCaptions({"Dated", "Ref No", "Type", "Code", "Item Name", "Time", "Qty",
+                                 "Units", "Profit", "Net Amount"});
+        else if (purchaseFilter().summarized)
+            m_list->setCaptions({"Code", "Item Name", "Quantity", "Net Amount"});
+        else
+            m_list->setCaptions(
+                {"Dated", "Ref No", "Code", "Item Name", "Qty", "Disc", "Net Amount"});
         m_list->start(m_shown, kPage);
         m_grid->setColumnHidden(0, true);
         m_grid->verticalHeader()->setVisible(false);
@@ -372,20 +381,8 @@ void TradeReportScreen::exportList()
         return showProblem(this, Problem::permissionDenied());
     const QString name = m_kind == Kind::Sales ? QStringLiteral("Sale Report.xlsx")
                                                : QStringLiteral("Purchase Report.xlsx");
-    if (m_shown.columns.isEmpty()) { // nothing listed yet
-        ExportGrid(this, *m_grid, name);
-        return;
-    }
-    // Every row of the list shown, read from the database in one pass, not only those the grid
-    // has fetched so far.
-    guarded([&] {
-        const qint64 rows = keysetCount(db(), m_shown);
-        StreamedGridModel all(db(), m_shown, int(rows));
-        QTableView sheet;
-        sheet.setModel(&all);
-        sheet.setColumnHidden(0, true);
-        ExportGrid(this, sheet, name);
-    });
+    // A list read a page at a time is written whole, every row read once.
+    ExportGrid(this, *m_grid, name);
 }
 
 void TradeReportScreen::toggleEnlarged()

@@ -80,9 +80,13 @@ MainWindow::MainWindow(Session& session, const SettingsFiles& files,
     m_timer->setInterval(10000);
     connect(m_timer, &QTimer::timeout, this, &MainWindow::timerTick);
     m_timer->start();
+    m_registryKey = m_screens.subscribe([this] { updateAvailability(); });
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    m_screens.unsubscribe(m_registryKey);
+}
 
 void MainWindow::buildMenus()
 {
@@ -177,7 +181,7 @@ void MainWindow::applyMenuState(const MenuState& state)
         if (QAction* top = menuAction(it.key()))
             top->setEnabled(it.value());
         else if (QAction* item = itemAction(it.key()))
-            item->setEnabled(it.value());
+            m_allowed.insert(item, it.value());
     }
     // The product's own menu never needs a login.
     if (QAction* help = menuAction(QStringLiteral("Help")))
@@ -194,24 +198,24 @@ void MainWindow::updateAvailability()
                (c.target.startsWith(QLatin1Char('@')) ? c.target != Action::None
                                                       : m_screens.has(c.target));
     };
+    // Worked out from scratch each time, so that it follows both the rights and the registry.
     for (auto& [c, a] : m_items) {
         const bool ok = available(c);
-        if (!ok)
-            a->setEnabled(false);
+        a->setEnabled(ok && m_allowed.value(a, true));
         a->setToolTip(ok || c.alwaysDisabled ? QString() : notAvailableTip());
     }
     for (auto& [c, a] : m_tools) {
-        if (!available(c))
-            a->setEnabled(false);
-        a->setToolTip(available(c) || c.alwaysDisabled ? QString() : notAvailableTip());
+        const bool ok = available(c);
+        a->setEnabled(ok);
+        a->setToolTip(ok || c.alwaysDisabled ? QString() : notAvailableTip());
     }
     if (m_main)
         for (const Command& c : mainScreenButtons())
-            if (!available(c))
-                if (QPushButton* b = m_main->button(c.caption)) {
-                    b->setEnabled(false);
-                    b->setToolTip(notAvailableTip());
-                }
+            if (QPushButton* b = m_main->button(c.caption)) {
+                const bool ok = available(c);
+                b->setEnabled(ok && mainButtonEnabled(c.caption, m_session.Rights));
+                b->setToolTip(ok ? QString() : notAvailableTip());
+            }
 }
 
 void MainWindow::applyToolbarRights()
@@ -286,6 +290,11 @@ void MainWindow::runAction(const QString& action)
             Printers printers(*m_connection, m_session);
             if (auto problem = printers.nextDefault())
                 Prompt::current().show(*problem);
+            statusBar()->showMessage(
+                m_session.DefaultPrinterName.isEmpty()
+                    ? QStringLiteral("No printer in the queue: add one with Printer Queue.")
+                    : QStringLiteral("Default printer: ") + m_session.DefaultPrinterName,
+                10000);
         } catch (const DbError& e) {
             Prompt::current().show(Problem::critical(e.text(), QStringLiteral("Printer")));
         }
@@ -437,6 +446,10 @@ void MainWindow::runPosting(bool automatic)
     try {
         m_postingRun(*m_connection);
         ++m_postingRuns;
+        // The menu's run was asked for: it says it is done (the timer's runs stay quiet).
+        if (!automatic)
+            Prompt::current().show(Problem::information(QStringLiteral("Posting Records Completed"),
+                                                        QStringLiteral("Posting Records")));
     } catch (const DbError& e) {
         // The timer's runs report on the status bar, not with a box every two minutes; the
         // menu's run was asked for, so it answers.

@@ -90,6 +90,10 @@ private:
     QHash<QString, QMenu*> m_topMenus;
     QList<QPair<Command, QAction*>> m_items;
     QList<QPair<Command, QAction*>> m_tools;
+    // What the user's rights allow of each menu item, kept so that a screen registered later
+    // can enable its command without forgetting the rights.
+    QHash<QAction*, bool> m_allowed;
+    int m_registryKey = 0;
     MainScreen* m_main = nullptr;
     QMdiSubWindow* m_mainWindow = nullptr;
     LoginScreen* m_login = nullptr;

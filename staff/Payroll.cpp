@@ -112,6 +112,14 @@ std::optional<Problem> Payroll::generationRefusal(const QString& month, const QD
 {
     if (m_db.scalar(QStringLiteral("select count(*) from Staff where act = 1")).toLongLong() == 0)
         return Problem::critical(QStringLiteral("Enter Staff please."), QStringLiteral("Staff"));
+    // A month without a single pay to write would only be an empty, open month that blocks the
+    // next one: say so instead.
+    if (m_db.scalar(QStringLiteral("select count(*) from Staff where act = 1 and EID in "
+                                   "(select EID from PayRoll group by EID having count(*) = 1)"))
+            .toLongLong() == 0)
+        return Problem::critical(QStringLiteral("No active employee has a salary record. Enter "
+                                                "the salaries in Staff Salary please."),
+                                 salaryTitle);
     if (m_db.scalar(QStringLiteral("select count(*) from MonthCrt where Mont = ?"), {month})
             .toLongLong() > 0)
         return Problem::critical(
@@ -232,6 +240,14 @@ std::optional<Problem> Payroll::writeMonth(const QString& month, const QDate& fi
         ledger.postBatch(recovery);
     tx.commit();
     return std::nullopt;
+}
+
+qint64 Payroll::monthRowCount(const QString& month)
+{
+    return m_db
+        .scalar(QStringLiteral("select count(*) from MonthSalary where Mont = ?"),
+                {month.trimmed()})
+        .toLongLong();
 }
 
 void Payroll::closeMonth(const QString& month)

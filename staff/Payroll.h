@@ -118,6 +118,8 @@ public:
     // month exists, another is open, or it comes before the last one.
     std::optional<Problem> generate(const QString& typedMonth, int* rowsWritten = nullptr);
     void closeMonth(const QString& month);
+    // How many employees' rows the month has (what its salary report would list).
+    qint64 monthRowCount(const QString& month);
     // Rewrites PrevT and Bal of every MonthSalary row of the employee from its Total and Paid,
     // month by month.
     void monthSalaryTotals(qint64 eid);

@@ -196,10 +196,12 @@ void SalaryGenerationsScreen::print()
         return Prompt::current().show(Problem::permissionDenied());
     // The month chosen in the grid, else the latest.
     const QString month = gridValue(m_grid, std::max(selectedRow(m_grid), 0), 2).toString();
-    if (month.isEmpty())
-        return;
-    guarded(
-        [&] { previewPayrollReport(this, session(), PrepareSalarySheet(db(), session(), month)); });
+    guarded([&] {
+        if (month.isEmpty() || m_payroll.monthRowCount(month) == 0)
+            return Prompt::current().show(Problem::critical(
+                QStringLiteral("No salary record to print."), QStringLiteral("No Record")));
+        previewPayrollReport(this, session(), PrepareSalarySheet(db(), session(), month));
+    });
 }
 
 // "Salary Reporting" ---------------------------------------------------------------------------

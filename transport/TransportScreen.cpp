@@ -1,5 +1,7 @@
 #include "TransportScreen.h"
 
+#include "GridLook.h"
+
 #include "Database.h"
 #include "Prompt.h"
 #include "ReportOutput.h"
@@ -105,8 +107,7 @@ TransportScreen::TransportScreen(Database& db, Session& session, QWidget* parent
                                  const std::function<void()>& report) {
         auto* row = new QHBoxLayout;
         // The picture command loads the grid's current row, as a double-click does.
-        auto* l =
-            new QPushButton(QIcon::fromTheme(QStringLiteral("document-open")), QString(), page);
+        auto* l = new QPushButton(commandIcon(QStringLiteral("document-open")), QString(), page);
         l->setToolTip(QStringLiteral("Load the selected row"));
         connect(l, &QPushButton::clicked, this, load);
         m_loads << l;
@@ -154,7 +155,7 @@ TransportScreen::TransportScreen(Database& db, Session& session, QWidget* parent
                                                {"edit-clear", "Clear"}};
     QList<QPushButton*> typeCommands;
     for (const auto& [icon, tip] : icons) {
-        auto* b = new QPushButton(QIcon::fromTheme(icon), QString(), basics);
+        auto* b = new QPushButton(commandIcon(icon), QString(), basics);
         b->setToolTip(tip);
         pictures->addWidget(b);
         typeCommands << b;

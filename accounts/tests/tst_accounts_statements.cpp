@@ -11,12 +11,15 @@
 #include "Statements.h"
 #include "TestDatabase.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QLabel>
+#include <QPrintPreviewWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
@@ -61,6 +64,7 @@ private slots:
     void managementLists();
     void printoutsAsPdf();
     void screensRegistered();
+    void balanceSheetOpensAtTheTopOfItsFirstPage();
     void cashTransactionsScreen();
     void managementViewScreen();
 
@@ -512,10 +516,49 @@ void TestAccountsStatements::screensRegistered()
         {ScreenId::ManagementSection, "Management View"}};
     for (const auto& [id, caption] : screens) {
         std::unique_ptr<QWidget> w(registry.create(id, db(), session()));
+        if (id == ScreenId::TrialBalance) {
+            // A modal dialog of its own, not a child window for the frame.
+            QVERIFY(!w);
+            w.reset(QApplication::activeModalWidget());
+            QVERIFY(w);
+            QVERIFY(w->isWindow());
+        }
         QVERIFY2(w, qPrintable(id));
         QCOMPARE(w->windowTitle(), caption);
     }
     QVERIFY(m_prompt.shown.isEmpty());
+}
+
+// The statement's preview starts where a reader starts, and can be zoomed.
+void TestAccountsStatements::balanceSheetOpensAtTheTopOfItsFirstPage()
+{
+    fiveHeads(900, 600);
+    StatementScreen screen(db(), session(), StatementScreen::Kind::BalanceSheet);
+    screen.resize(1100, 700);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    auto* preview = screen.findChild<QPrintPreviewWidget*>(QStringLiteral("preview"));
+    QVERIFY(preview);
+    auto* view = preview->findChild<QAbstractScrollArea*>();
+    QVERIFY(view);
+    QTRY_VERIFY(view->verticalScrollBar()->maximum() > 0);
+    QTest::qWait(50);
+    QCOMPARE(view->verticalScrollBar()->value(), view->verticalScrollBar()->minimum());
+    const QString dir = qEnvironmentVariable("WARDEX_SCREENSHOTS");
+    if (!dir.isEmpty() && currentEngine() == Engine::SQLite) {
+        QDir().mkpath(dir);
+        screen.grab().save(dir + QStringLiteral("/balance-sheet-preview.png"));
+    }
+    const qreal fitted = preview->zoomFactor();
+    screen.findChild<QPushButton*>(QStringLiteral("Zoom In"))->click();
+    QVERIFY(preview->zoomFactor() > fitted);
+    screen.findChild<QPushButton*>(QStringLiteral("Zoom Out"))->click();
+    screen.findChild<QPushButton*>(QStringLiteral("Zoom Out"))->click();
+    QVERIFY(preview->zoomFactor() < fitted);
+    screen.findChild<QPushButton*>(QStringLiteral("Whole Page"))->click();
+    QCOMPARE(preview->zoomMode(), QPrintPreviewWidget::FitInView);
+    screen.findChild<QPushButton*>(QStringLiteral("Fit Width"))->click();
+    QCOMPARE(preview->zoomMode(), QPrintPreviewWidget::FitToWidth);
 }
 
 void TestAccountsStatements::cashTransactionsScreen()

@@ -441,6 +441,14 @@ void TestTestReports::realisticReports()
         const QStringList texts = pages.pages.first().texts();
         QVERIFY2(texts.contains(QLatin1String(caption)), file);
         QVERIFY2(texts.contains(s.HospitalName), file);
+        // The requested tests, however many lines they wrap to, stay inside the heading's box.
+        if (const PageElement* requested = pages.pages.first().find(QStringLiteral("Label24"))) {
+            bool framed = false;
+            for (const PageElement& e : pages.pages.first().elements)
+                if (e.kind == PageElement::Kind::Box && e.rect.top() < requested->rect.top())
+                    framed = framed || e.rect.bottom() >= requested->rect.bottom() - 0.01;
+            QVERIFY2(framed, file);
+        }
         const QString dir = qEnvironmentVariable("WARDEX_PDF_DIR");
         if (!dir.isEmpty()) {
             QDir().mkpath(dir);

@@ -2,13 +2,20 @@
 #include "PatientSearch.h"
 #include "PatientSearchScreen.h"
 #include "ReceptionFixture.h"
+#include "SpreadsheetExport.h"
 #include "TestDatabase.h"
+#include "WorkbookReader.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace wdx;
@@ -29,6 +36,7 @@ private slots:
     void renamedPatientIsFoundByTheNewName();
     void commonPieceListsTheNewestFirst();
     void searchScreenHandsBackTheChoice();
+    void searchGridExportsThroughItsMenu();
     void historyListsVisitsNewestFirst();
     void accountsTotalsAndTwelveCharacterRule();
 
@@ -297,6 +305,77 @@ void TestPatientSearch::searchScreenHandsBackTheChoice()
         db().scalar(QStringLiteral("select PName from Patients where PID = ?"), {s.chosenPid()})
             .toString(),
         QStringLiteral("Saima ASLAM Khan"));
+}
+
+// The grid's context menu writes what the grid shows; a reader that is not ours reads it back.
+void TestPatientSearch::searchGridExportsThroughItsMenu()
+{
+    if (!workbookReaderAvailable())
+        QSKIP("python3-openpyxl is needed to read the workbook back");
+    QObject owner;
+    InstallGridExportMenu(&owner);
+    PatientSearchScreen s(db(), m_tdb->session(), QStringLiteral("1"), QStringLiteral("2"));
+    s.resize(1100, 500);
+    s.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&s));
+    QTableView* grid = s.results();
+    const QAbstractItemModel* m = grid->model();
+    // Every heading shows whole, the narrow time column too.
+    QStringList captions;
+    int timeColumn = -1;
+    for (int c = 0; c < m->columnCount(); ++c) {
+        if (grid->isColumnHidden(c))
+            continue;
+        captions << m->headerData(c, Qt::Horizontal).toString();
+        if (captions.last() == QLatin1String("RTime"))
+            timeColumn = c;
+        QVERIFY2(grid->columnWidth(c) >= grid->horizontalHeader()->sectionSizeHint(c),
+                 qPrintable(captions.last()));
+    }
+    QVERIFY(timeColumn > 0);
+
+    QTemporaryDir tmp;
+    const QString shots = qEnvironmentVariable("WARDEX_SCREENSHOTS");
+    const QString path = (shots.isEmpty() ? tmp.path() : shots) + "/patient-search-" +
+                         engineName(m_tdb->engine()) + ".xlsx";
+    QString written;
+    SetExportHooks([&](QWidget*, const QString&) { return path; },
+                   [&](const QString& p) { written = p; });
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(20, 20),
+                                grid->viewport()->mapToGlobal(QPoint(20, 20)));
+    QApplication::sendEvent(grid->viewport(), &menuEvent);
+    auto* menu = grid->findChild<QMenu*>(QStringLiteral("gridExportMenu"));
+    QVERIFY(menu);
+    QAction* exportAction = menu->findChild<QAction*>(QStringLiteral("exportToExcel"));
+    QVERIFY(exportAction);
+    QCOMPARE(exportAction->text(), QStringLiteral("Export to Excel…"));
+    exportAction->trigger();
+    SetExportHooks({}, {});
+    menu->close();
+    QCOMPARE(written, path);
+
+    QString error;
+    const QJsonObject book = readWorkbook(path, &error);
+    QVERIFY2(!book.isEmpty(), qPrintable(error));
+    const QJsonArray rows = book.value("rows").toArray();
+    QCOMPARE(rows.size(), 5);
+    QStringList headings;
+    for (const QJsonValue& cell : rows.at(0).toArray())
+        headings << cell.toObject().value("value").toString();
+    QCOMPARE(headings, captions);
+    QCOMPARE(book.value("freeze").toString(), QStringLiteral("A2"));
+    QCOMPARE(book.value("filter").toString().left(3), QStringLiteral("A1:"));
+    const int date = int(captions.indexOf(QStringLiteral("RgDate")));
+    const int time = int(captions.indexOf(QStringLiteral("RTime")));
+    QVERIFY(date >= 0);
+    for (int r = 1; r < rows.size(); ++r) {
+        const QJsonObject day = rows.at(r).toArray().at(date).toObject();
+        QCOMPARE(day.value("type").toString(), QStringLiteral("datetime"));
+        QVERIFY(day.value("value").toString().startsWith("2026-01-05"));
+        const QJsonObject clock = rows.at(r).toArray().at(time).toObject();
+        QCOMPARE(clock.value("type").toString(), QStringLiteral("time"));
+        QCOMPARE(clock.value("value").toString(), QStringLiteral("10:00:00"));
+    }
 }
 
 void TestPatientSearch::historyListsVisitsNewestFirst()

@@ -220,6 +220,11 @@ void TestSaleScreens::thermalPrintouts()
         const ReportPages pages = p->prepare(session());
         QCOMPARE(pages.count(), 1);
         QVERIFY(std::abs(pages.paperSize.width() - 80.0) < 0.5);
+        // Without a logo the roll starts at its first line, a few millimetres down.
+        double top = 1e9;
+        for (const PageElement& e : pages.pages.first().elements)
+            top = std::min(top, e.rect.top());
+        QVERIFY2(top <= 5.0, qPrintable(QString::number(top)));
         const QStringList texts = pages.pages.first().texts();
         for (const QString& e : c.expected)
             QVERIFY2(texts.contains(e), qPrintable(c.file + ": " + e + " in " + texts.join('|')));

@@ -11,6 +11,7 @@
 #include "TestDatabase.h"
 #include "TradeReportScreen.h"
 #include "TradeReports.h"
+#include "WorkbookReader.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -731,6 +732,40 @@ void TestStockReports::saleReportScreen()
     screen.exportList();
     QVERIFY(!written.isEmpty());
     QVERIFY(QFileInfo(written).size() > 0);
+    if (workbookReaderAvailable()) {
+        // Read back by a reader that is not ours: what a spreadsheet user gets.
+        QString error;
+        const QJsonObject book = readWorkbook(written, &error);
+        QVERIFY2(!book.isEmpty(), qPrintable(error));
+        const QJsonArray rows = book.value("rows").toArray();
+        QCOMPARE(rows.size(), 4);
+        QStringList headings, captions;
+        for (const QJsonValue& cell : rows.at(0).toArray())
+            headings << cell.toObject().value("value").toString();
+        for (int c = 0; c < list->columnCount(); ++c)
+            if (!screen.grid()->isColumnHidden(c))
+                captions << list->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(headings, captions);
+        QCOMPARE(headings, (QStringList{"Dated", "Ref No", "Type", "Code", "Item Name", "Time",
+                                        "Qty", "Units", "Profit", "Net Amount"}));
+        QCOMPARE(book.value("freeze").toString(), QString("A2"));
+        QCOMPARE(book.value("filter").toString(), QString("A1:J4"));
+        auto cell = [&](int row, const QString& heading) {
+            return rows.at(row).toArray().at(headings.indexOf(heading)).toObject();
+        };
+        QCOMPARE(cell(1, "Dated").value("type").toString(), QString("datetime"));
+        QCOMPARE(cell(1, "Dated").value("value").toString(), QString("2026-03-10T00:00:00"));
+        QCOMPARE(cell(1, "Time").value("type").toString(), QString("time"));
+        QCOMPARE(cell(1, "Time").value("value").toString(), QString("09:15:00"));
+        QCOMPARE(cell(1, "Net Amount").value("format").toString(), QString("#,##0.00"));
+        QCOMPARE(cell(1, "Net Amount").value("value").toDouble(), 120.0);
+        QCOMPARE(cell(3, "Net Amount").value("value").toDouble(), -50.0);
+        QCOMPARE(cell(1, "Qty").value("type").toString(), QString("int"));
+        QCOMPARE(cell(1, "Qty").value("value").toInt(), 2);
+        QCOMPARE(cell(1, "Ref No").value("type").toString(), QString("int"));
+        QCOMPARE(cell(1, "Item Name").value("value").toString(), QString("Amoxil 250mg"));
+        QVERIFY(rows.at(0).toArray().at(0).toObject().value("bold").toBool());
+    }
     screen.toggleEnlarged();
     QVERIFY(screen.enlarged());
     QVERIFY(screen.grid()->font().bold());

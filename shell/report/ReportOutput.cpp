@@ -1,23 +1,31 @@
 #include "ReportOutput.h"
 
+#include "PreviewControls.h"
+
 #include "Database.h"
 #include "Prompt.h"
 #include "ReportPainter.h"
 #include "Session.h"
 #include "SettingsFiles.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QToolBar>
 
 namespace wdx {
@@ -84,6 +92,40 @@ void PreviewReport(QWidget* parent, const Session& session,
     }
 }
 
+void OpenAtFirstPage(QPrintPreviewWidget* preview)
+{
+    // The preview centres the page it fits; the first showing starts at the page's top instead.
+    QObject::connect(
+        preview, &QPrintPreviewWidget::previewChanged, preview,
+        [preview] {
+            QTimer::singleShot(0, preview, [preview] {
+                if (auto* view = preview->findChild<QAbstractScrollArea*>())
+                    view->verticalScrollBar()->setValue(view->verticalScrollBar()->minimum());
+            });
+        },
+        Qt::SingleShotConnection);
+}
+
+QWidget* PreviewZoomBar(QPrintPreviewWidget* preview)
+{
+    auto* bar = new QWidget;
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    const QList<std::pair<QString, std::function<void()>>> commands = {
+        {QStringLiteral("Zoom In"), [preview] { preview->zoomIn(); }},
+        {QStringLiteral("Zoom Out"), [preview] { preview->zoomOut(); }},
+        {QStringLiteral("Fit Width"), [preview] { preview->fitToWidth(); }},
+        {QStringLiteral("Whole Page"), [preview] { preview->fitInView(); }}};
+    for (const auto& [caption, run] : commands) {
+        auto* b = new QPushButton(caption, bar);
+        b->setObjectName(caption);
+        QObject::connect(b, &QPushButton::clicked, preview, run);
+        row->addWidget(b);
+    }
+    row->addStretch();
+    return bar;
+}
+
 bool SelectPrinter(QPrinter& printer, const QString& name)
 {
     if (name.isEmpty())
@@ -140,6 +182,8 @@ QPrintPreviewDialog* PreviewReport(std::shared_ptr<const ReportPages> pages,
             }
         });
     }
+    if (auto* widget = dialog->findChild<QPrintPreviewWidget*>())
+        OpenAtFirstPage(widget);
     dialog->resize(1000, 800);
     dialog->show();
     return dialog;

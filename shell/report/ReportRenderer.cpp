@@ -241,6 +241,15 @@ QString Renderer::textOf(const LayoutItem& it, const ItemInfo& info, int row,
     return {};
 }
 
+// A box, or a vertical rule, drawn around (or beside) a text from its top to its bottom.
+static bool encloses(const LayoutItem& frame, const LayoutItem& text)
+{
+    const bool framing = frame.kind == LayoutItem::Kind::Box ||
+                         (frame.kind == LayoutItem::Kind::Line && frame.rect.height() > 0.01);
+    return framing && frame.rect.top() <= text.rect.top() + 0.01 &&
+           frame.rect.bottom() >= text.rect.bottom() - 0.01;
+}
+
 Geometry Renderer::measure(const LayoutBand& band, int row, const Totals* scope) const
 {
     Geometry g;
@@ -266,25 +275,47 @@ Geometry Renderer::measure(const LayoutBand& band, int row, const Totals* scope)
         if (need > it.rect.height() + 1e-6)
             grown.append({&it, need - it.rect.height()});
     }
-    if (grown.isEmpty())
+    // On a roll, paper is spent as it prints: a picture that is not there (no logo) takes none,
+    // and what lies below it moves up to where it began.
+    QList<QPair<const LayoutItem*, double>> emptied;
+    double collapsed = 0;
+    if (m_roll) {
+        for (const LayoutItem& it : band.items) {
+            if (it.kind != Kind::Image || !it.visible || !m_images.value(it.name).isNull())
+                continue;
+            double next = band.height;
+            for (const LayoutItem& other : band.items)
+                if (&other != &it && other.rect.top() >= it.rect.bottom() - 0.01)
+                    next = std::min(next, other.rect.top());
+            emptied.append({&it, next - it.rect.top()});
+            collapsed += next - it.rect.top();
+        }
+    }
+    if (grown.isEmpty() && emptied.isEmpty())
         return g;
     double extra = 0;
     for (const LayoutItem& it : band.items) {
         double shift = 0;
         double grow = 0;
+        double lift = 0;
+        for (const auto& [w, by] : emptied)
+            if (w != &it && it.rect.top() >= w->rect.bottom() - 0.01)
+                lift += by;
         for (const auto& [w, by] : grown) {
             if (w == &it)
                 grow = by;
             else if (w->rect.bottom() <= it.rect.top() + 0.01)
                 shift += by;
+            else if (encloses(it, *w))
+                grow = std::max(grow, by); // a frame around wrapped text stays around it
         }
-        if (shift > 0)
-            g.shift.insert(&it, shift);
+        if (shift - lift != 0)
+            g.shift.insert(&it, shift - lift);
         if (grow > 0)
             g.grow.insert(&it, grow);
         extra = std::max(extra, shift + grow);
     }
-    g.height += extra;
+    g.height += extra - collapsed;
     return g;
 }
 
@@ -429,10 +460,10 @@ void Renderer::paint(ReportPage& page, const Placement& p, int index) const
         e.align = it.align;
         switch (it.kind) {
         case Kind::Line:
-            e.kind = PageElement::Kind::Line;
-            break;
         case Kind::Box:
-            e.kind = PageElement::Kind::Box;
+            e.kind = it.kind == Kind::Box ? PageElement::Kind::Box : PageElement::Kind::Line;
+            if (p.geometry)
+                e.rect.setHeight(e.rect.height() + p.geometry->grow.value(&it, 0.0));
             break;
         case Kind::Image: {
             const QImage img = m_images.value(it.name);

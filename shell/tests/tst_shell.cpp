@@ -45,6 +45,7 @@ private slots:
     void commandsCheckTheirRightWhenRun_data();
     void commandsCheckTheirRightWhenRun();
     void screensNotBuiltYetAreDisabled();
+    void availabilityFollowsRegistryAndUser();
     void clientTimerDoesNothing();
     void serverTimerPostsEveryTwelfthTick();
     void maintenanceShowsOnTheStatusBar_data();
@@ -181,6 +182,30 @@ void TestShell::screensNotBuiltYetAreDisabled()
     QAction* admission = f.window.itemAction("Admission");
     QVERIFY(!admission->isEnabled());
     QVERIFY(!admission->toolTip().isEmpty());
+}
+
+// A screen registered after the frame was built, and a change of user, both reach the menus.
+void TestShell::availabilityFollowsRegistryAndUser()
+{
+    TestDatabase t;
+    ScreenRegistry screens;
+    Frame f(t, screens);
+    f.window.applyMenuState(ApplyMenuRights(t.session().Rights));
+    QAction* backup = f.window.itemAction("Data Backup");
+    QAction* options = f.window.itemAction("Options");
+    QVERIFY(!backup->isEnabled());
+    QVERIFY(!options->isEnabled());
+    screens.add(ScreenId::DataBackup, [](Database&, Session&) { return new QWidget; });
+    screens.add(ScreenId::Options, [](Database&, Session&) { return new QWidget; });
+    QVERIFY(backup->isEnabled());
+    QVERIFY(backup->toolTip() != "This screen is not available yet.");
+    QVERIFY(options->isEnabled());
+    // Another user without the right: the item goes grey, and comes back for the next one.
+    RightsTable none;
+    f.window.applyMenuState(ApplyMenuRights(none));
+    QVERIFY(!options->isEnabled());
+    f.window.applyMenuState(ApplyMenuRights(t.session().Rights));
+    QVERIFY(options->isEnabled());
 }
 
 void TestShell::clientTimerDoesNothing()

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -48,6 +49,7 @@ private slots:
     void inUseRefusals();
     void routesOfTheDayAndReports();
     void screenKeepsAnOlderEmergencysRoute();
+    void pictureButtonsShowWithoutAnIconTheme();
 
 private:
     Database& db() { return m_tdb->db(); }
@@ -221,6 +223,41 @@ void TestTransport::screenKeepsAnOlderEmergencysRoute()
         screen.grab().save(dir + "/vehicles-" + engineName(m_tdb->engine()) + ".png");
     }
     Prompt::install(nullptr);
+}
+
+void TestTransport::pictureButtonsShowWithoutAnIconTheme()
+{
+    // A desktop with no icon theme at all, as a bare installation has.
+    const QString theme = QIcon::themeName();
+    const QStringList paths = QIcon::themeSearchPaths();
+    QIcon::setThemeSearchPaths({});
+    QIcon::setThemeName(QString());
+    TransportScreen screen(db(), session());
+    screen.resize(1000, 640);
+    const QString dir = qEnvironmentVariable("WARDEX_SCREENSHOTS");
+    int pictures = 0;
+    for (int page = 0; page < screen.pages()->count(); ++page) {
+        screen.pages()->setCurrentIndex(page);
+        for (QPushButton* b : screen.pages()->widget(page)->findChildren<QPushButton*>()) {
+            if (!b->text().isEmpty())
+                continue;
+            ++pictures;
+            const QImage shown = b->icon().pixmap(16, 16).toImage();
+            QVERIFY2(!shown.isNull(), qPrintable(b->toolTip()));
+            // Something is drawn: not every pixel is see-through.
+            bool drawn = false;
+            for (int y = 0; y < shown.height() && !drawn; ++y)
+                for (int x = 0; x < shown.width() && !drawn; ++x)
+                    drawn = qAlpha(shown.pixel(x, y)) > 0;
+            QVERIFY2(drawn, qPrintable(b->toolTip()));
+        }
+        if (!dir.isEmpty() && m_tdb->engine() == Engine::SQLite)
+            screen.grab().save(dir + "/transport-no-theme-" + QString::number(page) + ".png");
+    }
+    // The Basics tab's four and the load command of Vehicles, Active Routs and Emergency.
+    QCOMPARE(pictures, 7);
+    QIcon::setThemeSearchPaths(paths);
+    QIcon::setThemeName(theme);
 }
 
 WARDEX_TEST_MAIN(TestTransport)
