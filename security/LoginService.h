@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "DailyMaintenance.h"
 #include "FirstRun.h"
 #include "Problem.h"
@@ -68,7 +69,7 @@ public:
     {}
 
     LoginResult login(const LoginForm& form, const LoginHooks& hooks,
-                      const QDate& today = QDate::currentDate());
+                      const QDate& today = Clock::today());
 
 private:
     Session& m_session;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Clock.h"
+
 #include <QDate>
 #include <QString>
 #include <functional>
@@ -14,7 +16,7 @@ class Database;
 // Written through the same services the screens use, so every row is one the program itself
 // could have written. The schema must exist and be empty of hospital data.
 struct DemoHospital {
-    QDate today = QDate::currentDate();
+    QDate today = Clock::today();
     int days = 5; // days of reception, ending today
     int registrationsADay = 8;
     std::function<void(const QString&)> progress;
