@@ -102,6 +102,7 @@ void prepareStressHospital(Database& db)
         return;
     DemoHospital demo;
     demo.days = 1;
+    demo.wholeHospital = false;
     demo.registrationsADay = 6;
     demo.run(db);
 
