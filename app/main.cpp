@@ -89,6 +89,7 @@ int main(int argc, char** argv)
         hooks.open = [spec = *chosenDatabase](const QString&, bool) {
             return wdx::Database::open(spec);
         };
+        hooks.databaseInUse = wdx::connectionText(*chosenDatabase);
         std::fprintf(stderr, "wardex: database %s\n", qPrintable(chosenDatabase->describe()));
     }
     frame.setLoginHooks(hooks);

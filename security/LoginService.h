@@ -31,6 +31,9 @@ struct LoginForm {
 
 // The parts of the Login command that belong to other modules or to the platform.
 struct LoginHooks {
+    // The database this run was started on (--database), as "Data Server:" shows it read-only;
+    // empty when the box chooses. The saved server is then left as it is.
+    QString databaseInUse;
     // Opens the connection for the server name and role (default: OpenDatabase).
     std::function<std::unique_ptr<Database>(const QString& serverName, bool isServer)> open;
     // Runs right after the connection opened: bring the database to the current schema.
