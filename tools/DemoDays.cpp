@@ -430,7 +430,10 @@ void DemoWork::pharmacy(const QDate& day, int dayIndex)
         SaleDesk desk(m_db, m_s, SaleKind::Sale);
         SaleBill bill;
         bill.date = day;
-        bill.patient = n % 2 == 0 && !m_today.isEmpty() ? m_today.at(pick(int(m_today.size()))).pid : 0;
+        // Every bill names a patient of the day; the counter has no anonymous sales.
+        if (m_today.isEmpty())
+            return;
+        bill.patient = m_today.at(pick(int(m_today.size()))).pid;
         const int lines = 1 + pick(3);
         for (int k = 0; k < lines; ++k) {
             const QString code = m_items.at(counter.at(pick(int(counter.size())))).code;

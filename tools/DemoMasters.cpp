@@ -289,6 +289,7 @@ void DemoWork::officeMasters()
          {std::pair{"Habib Bank, Model Town", "0142-79001234-01"},
           std::pair{"Meezan Bank, Gulberg", "0207-0104567890"}}) {
         PartyCard card;
+        card.number = banks.proposedNumber();
         card.name = QString::fromLatin1(name);
         card.accountNo = QString::fromLatin1(account);
         card.byName = QStringLiteral("City Care Hospital");
