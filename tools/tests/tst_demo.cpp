@@ -212,9 +212,10 @@ private slots:
     void checkFindsNothingWrong();
     void everyModuleHasRows_data();
     void everyModuleHasRows();
+    // Before the statements, which leave their figures in scratch tables.
+    void sameSeedSameRows();
     void reportScreensShowRows_data();
     void reportScreensShowRows();
-    void sameSeedSameRows();
     void refusalNamesItsStage();
     void writesNothingOutsideTheDatabase();
 
@@ -262,8 +263,7 @@ void TestDemo::everyModuleHasRows_data()
         {"TMain", ""},
         {"TDes", ""},
         {"Lab", ""},
-        {"LabResult", "Result <> ''"},
-        {"LabExtra", ""},
+        {"LabTest", "Result <> ''"},
         {"TestImages", ""},
         {"LabSample", ""},
         // pharmacy
@@ -271,18 +271,18 @@ void TestDemo::everyModuleHasRows_data()
         {"Supplier", ""},
         {"Stock", ""},
         {"Purchase", ""},
-        {"PurchRet", ""},
-        {"Issue", ""},
-        {"IssueRet", ""},
+        {"PRetM", ""},
+        {"IssueM", ""},
+        {"IssRm", ""},
         {"InvM", ""},
-        {"RetM", ""},
-        {"Consumed", ""},
+        {"InvR", ""},
+        {"ConsM", ""},
         // staff
         {"Staff", ""},
         {"StaffAttendance", ""},
-        {"MonthCrt", "Closed = 1"},
+        {"MonthCrt", "Clos = 1"},
         {"MonthSalary", "Paid > 0"},
-        {"StaffAdvances", ""},
+        {"Advance", ""},
         // accounts
         {"AccTransactions", "LOC = 0"},
         {"AccTransactions", "LOC = 1"},
@@ -294,7 +294,7 @@ void TestDemo::everyModuleHasRows_data()
         {"EQIssued", ""},
         {"Vehicles", ""},
         {"ActRouts", ""},
-        {"Emergencies", ""},
+        {"Emergency", ""},
     };
     for (const auto& [table, where] : rows)
         QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(table, where).trimmed()))
