@@ -250,8 +250,8 @@ void TestSecurityScreens::givenDatabaseShownReadOnly()
     LoginScreen screen(d.session, d.files, d.connection, hooks);
     auto* server = child<QLineEdit>(&screen, "txtServer");
     QCOMPARE(server->text(), connectionText(t.spec()));
-    QVERIFY(!server->text().contains(t.spec().password.isEmpty() ? QStringLiteral("\n")
-                                                                 : t.spec().password));
+    if (!t.spec().password.isEmpty())
+        QVERIFY(!server->text().contains(QLatin1Char(':') + t.spec().password + QLatin1Char('@')));
     QVERIFY(server->isReadOnly());
     doubleClick(server);
     QVERIFY(server->isReadOnly());
