@@ -667,6 +667,9 @@ void DemoWork::closeSessions()
     for (int counter = 1; counter <= 4; ++counter) {
         const int snid = sessions.ActiveSessionId(counter);
         const auto cash = sessions.sessionCash(counter, snid);
+        // A counter that took nothing that day has nothing to hand over.
+        if (qRound64(double(cash) * 100) == 0)
+            continue;
         const AccountSessions::CloseRequest close{counter,
                                                   snid,
                                                   cash,
