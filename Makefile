@@ -2,6 +2,7 @@
 #   make run    installs what is missing, builds, and starts the program on the embedded database
 #   make test   installs what is missing, builds, and runs every test on SQLite and PostgreSQL
 #   make package  builds the Debian package (build/wardex_<version>_<arch>.deb) and checks it
+#   make package-check  installs that package in a minimal Debian 12 system and runs it there
 BUILD ?= build
 JOBS ?= $(shell nproc)
 DEPS_STAMP := $(BUILD)/.deps-installed
@@ -10,9 +11,10 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PACKAGES := build-essential cmake ninja-build pkg-config ccache \
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-charts-dev qt6-image-formats-plugins \
   libgl1-mesa-dev libsodium-dev libxlsxwriter-dev libsqlite3-dev fonts-liberation2 \
-  postgresql postgresql-contrib xvfb xauth poppler-utils file lintian python3-openpyxl
+  postgresql postgresql-contrib xvfb xauth poppler-utils file lintian python3-openpyxl \
+  help2man appstream desktop-file-utils
 
-.PHONY: run test build deps configure package clean fhir-validator
+.PHONY: run test build deps configure package package-check screenshots clean fhir-validator
 
 deps: $(DEPS_STAMP)
 $(DEPS_STAMP): Makefile
@@ -55,8 +57,26 @@ test: build fhir-validator
 	  ctest --output-on-failure -j $(JOBS)
 
 package: build
+	desktop-file-validate packaging/wardex.desktop
+	appstreamcli validate --no-net packaging/org.wardex.Wardex.metainfo.xml
+	rm -f $(BUILD)/wardex_*.deb
 	cd $(BUILD) && cpack -G DEB
 	lintian --fail-on error --tag-display-limit 0 $(BUILD)/wardex_*.deb
+
+# Installs the package into a minimal Debian 12 system (debootstrap, cached in
+# /var/cache/wardex-package-check) and runs the programs there offscreen. Downloads a base
+# system the first time: by hand and before a release, not in CI.
+package-check: package
+	@command -v debootstrap >/dev/null || $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -q debootstrap
+	$(SUDO) scripts/package-check.sh $(BUILD)/wardex_*.deb
+
+# The user guide's pictures: the demonstration hospital at a fixed seed and last day, each
+# screen the guide describes at 1366x768 offscreen, into docs/images/.
+SHOTS_DB := $(BUILD)/screenshots/demo.db
+screenshots: build
+	rm -rf $(BUILD)/screenshots && mkdir -p $(BUILD)/screenshots
+	printf 'Screenshots-1\n' | $(BUILD)/tools/wardex-admin demo --database $(SHOTS_DB) --seed 7 --until 2026-03-12
+	$(BUILD)/tools/wardex-screenshots --database $(SHOTS_DB) --out docs/images
 
 clean:
 	rm -rf $(BUILD)

@@ -1,5 +1,6 @@
 #include "Voucher.h"
 
+#include "Clock.h"
 #include "Database.h"
 #include "Format.h"
 #include "Ledger.h"
@@ -110,8 +111,8 @@ std::optional<Problem> Voucher::save()
     LedgerEntry entry;
     entry.RNDT = freshKey(m_db, m_keyTable);
     entry.LOC = m_loc;
-    entry.TrDate = QDate::currentDate();
-    entry.TrTime = QTime::currentTime();
+    entry.TrDate = Clock::today();
+    entry.TrTime = Clock::now();
     for (const VoucherLine& l : m_lines) {
         LedgerLine row;
         row.AccTID = l.AccTID;

@@ -13,6 +13,34 @@ foreach(size 16 24 32 48 64 128 256)
 endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/icons/wardex.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# The AppStream description of the program, beside its desktop entry.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/org.wardex.Wardex.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# Manual pages in section 1, made from each program's --help and --version, compressed the same
+# on every build.
+find_program(HELP2MAN help2man REQUIRED)
+set(WARDEX_MANPAGES)
+foreach(entry "wardex|hospital management for every workstation of a hospital"
+              "wardex-admin|set-up, demonstration, check and recovery of a Wardex database"
+              "wardex-datagen|realistic volumes of Wardex data for benchmarks and trials")
+  string(REPLACE "|" ";" entry "${entry}")
+  list(GET entry 0 program)
+  list(GET entry 1 summary)
+  set(page ${CMAKE_BINARY_DIR}/man/${program}.1)
+  add_custom_command(OUTPUT ${page}.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen SOURCE_DATE_EPOCH=1765670400
+            ${HELP2MAN} --no-info --no-discard-stderr --section=1 --name=${summary}
+            --output=${page} $<TARGET_FILE:${program}>
+    COMMAND gzip -9 -n -f ${page}
+    DEPENDS ${program}
+    VERBATIM)
+  list(APPEND WARDEX_MANPAGES ${page}.gz)
+endforeach()
+add_custom_target(wardex_manpages ALL DEPENDS ${WARDEX_MANPAGES})
+install(FILES ${WARDEX_MANPAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
 # Debian's documentation folder is named after the package.
 set(WARDEX_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/wardex)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${WARDEX_DOCDIR})

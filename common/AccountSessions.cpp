@@ -1,5 +1,6 @@
 #include "AccountSessions.h"
 
+#include "Clock.h"
 #include "Database.h"
 #include "Dialect.h"
 #include "Format.h"
@@ -14,7 +15,7 @@ namespace {
 
 QString now()
 {
-    return QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+    return Clock::now().toString(QStringLiteral("HH:mm:ss"));
 }
 
 // The origin codes whose cash rows belong to a counter's sessions.
@@ -100,7 +101,7 @@ void AccountSessions::ensureFirstSessions()
         try {
             m_db.exec(QStringLiteral("insert into AccSessions (SNID, SecID, SecName, StDate, StTime, "
                                      "UID, Act) values (1, ?, ?, ?, ?, ?, 1)"),
-                      {s, sectionName(s, true), QDate::currentDate(), now(), m_session.CurrentUserId});
+                      {s, sectionName(s, true), Clock::today(), now(), m_session.CurrentUserId});
             tx.commit();
         } catch (const DbError& e) {
             // Another workstation created it at the same moment.
@@ -162,7 +163,7 @@ std::optional<Problem> AccountSessions::closeAndStartNew(const CloseRequest& r)
     QSqlQuery closed = m_db.exec(
         QStringLiteral("update AccSessions set ClDate = ?, ClTime = ?, DepName = ?, RecName = ?, "
                        "UID = ?, Act = 0 where SecID = ? and SNID = ? and Act = 1"),
-        {QDate::currentDate(), now(), r.depositor.trimmed(), r.receiver.trimmed(),
+        {Clock::today(), now(), r.depositor.trimmed(), r.receiver.trimmed(),
          m_session.CurrentUserId, r.section, r.snid});
     if (closed.numRowsAffected() != 1)
         return Problem::critical(
@@ -178,7 +179,7 @@ std::optional<Problem> AccountSessions::closeAndStartNew(const CloseRequest& r)
               {roundHalfAway(cash, 2), r.cashReceived.trimmed().toDouble(), r.section, r.snid});
     m_db.exec(QStringLiteral("insert into AccSessions (SNID, SecID, SecName, StDate, StTime, UID, "
                              "Act) values (?, ?, ?, ?, ?, ?, 1)"),
-              {r.snid + 1, r.section, sectionName(r.section, false), QDate::currentDate(), now(),
+              {r.snid + 1, r.section, sectionName(r.section, false), Clock::today(), now(),
                m_session.CurrentUserId});
     tx.commit();
     m_session.ActiveSessionId[r.section - 1] = r.snid + 1;

@@ -1,5 +1,6 @@
 #include "CommonSchema.h"
 
+#include "Clock.h"
 #include "Database.h"
 #include "DatabaseIdentity.h"
 
@@ -45,7 +46,7 @@ void seedConfiguration(Database& db)
 
 void seedLedger(Database& db)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = Clock::today();
     // Period 1 is open for the year the database is made in; no screen opens another.
     db.exec(QStringLiteral("insert into AccPeriod (ACC_PID, Stat, PFrom, Pto) values (1, 1, ?, ?)"),
             {QDate(today.year(), 1, 1), QDate(today.year(), 12, 31)});
@@ -53,7 +54,7 @@ void seedLedger(Database& db)
     // session 0.
     const QStringList names = {QStringLiteral("Receiption"), QStringLiteral("Patient Admission"),
                                QStringLiteral("Lab Receiption"), QStringLiteral("Pharmacy")};
-    const QString now = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+    const QString now = Clock::now().toString(QStringLiteral("HH:mm:ss"));
     for (int sec = 1; sec <= 4; ++sec)
         db.exec(QStringLiteral("insert into AccSessions (SNID, SecID, SecName, StDate, StTime, "
                                "Cash, CashRec, Act, UID) values (1, ?, ?, ?, ?, 0, 0, 1, 0)"),

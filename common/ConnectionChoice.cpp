@@ -110,4 +110,21 @@ std::unique_ptr<Database> OpenDatabase(const QString& serverName, const QString&
     return Database::open(connectionFor(serverName, computerName, isServer, files));
 }
 
+QString connectionText(const ConnectionSpec& spec)
+{
+    if (spec.engine == Engine::SQLite)
+        return spec.sqliteFile;
+    QString text = QStringLiteral("postgresql://");
+    if (!spec.user.isEmpty())
+        text += spec.user + QLatin1Char('@');
+    text += spec.host;
+    if (spec.port != 5432)
+        text += QLatin1Char(':') + QString::number(spec.port);
+    text += QLatin1Char('/') + spec.database;
+    if (!spec.schema.isEmpty())
+        text += QStringLiteral("?schema=") + spec.schema;
+    return text;
+}
+
 } // namespace wdx
+

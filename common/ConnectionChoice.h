@@ -23,6 +23,9 @@ ConnectionSpec connectionFor(const QString& serverName, const QString& computerN
 // Used by tools and tests; throws DbError on a text it cannot read.
 ConnectionSpec connectionFromText(const QString& text);
 
+// The database as it was named: the file, or the postgresql:// URI without its password.
+QString connectionText(const ConnectionSpec& spec);
+
 // OpenDatabase of the login: closes the current connection (if any) and opens a new one.
 std::unique_ptr<Database> OpenDatabase(const QString& serverName, const QString& computerName,
                                        bool isServer, const SettingsFiles& files);

@@ -66,8 +66,13 @@ std::optional<Problem> HospitalInfoService::save(const HospitalDetails& details)
         m_db.exec(QStringLiteral("update Info set Valu = ? where SNO = 3"), {details.contact});
         tx.commit();
     }
-    SettingsFiles files(m_session.SettingsPath);
-    files.writeLines(SettingsFile::HospitalLines, {details.name, details.address, details.contact});
+    // The workstation's copy of the heading; a tool's session has no settings folder and writes
+    // to the database alone, never into the folder it was started from.
+    if (!m_session.SettingsPath.isEmpty()) {
+        SettingsFiles files(m_session.SettingsPath);
+        files.writeLines(SettingsFile::HospitalLines,
+                         {details.name, details.address, details.contact});
+    }
     m_session.HospitalName = details.name.trimmed();
     m_session.HospitalAddress = details.address.trimmed();
     m_session.HospitalPhone = details.contact.trimmed();

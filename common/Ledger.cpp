@@ -1,6 +1,7 @@
 #include "Ledger.h"
 
 #include "AccountSessions.h"
+#include "Clock.h"
 #include "Dialect.h"
 #include "Format.h"
 #include "Session.h"
@@ -76,8 +77,8 @@ int openSessionForPosting(Database& db, int counter, int userId)
             try {
                 db.exec(QStringLiteral("insert into AccSessions (SNID, SecID, SecName, StDate, "
                                        "StTime, UID, Act) values (1, ?, ?, ?, ?, ?, 1)"),
-                        {counter, AccountSessions::sectionName(counter, true), QDate::currentDate(),
-                         QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), userId});
+                        {counter, AccountSessions::sectionName(counter, true), Clock::today(),
+                         Clock::now().toString(QStringLiteral("HH:mm:ss")), userId});
                 sp.commit();
             } catch (const DbError& e) {
                 if (!e.isUniqueViolation())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "Database.h"
 
 #include <QDate>
@@ -83,8 +84,8 @@ struct LedgerLine {
 struct LedgerEntry {
     QString RNDT;
     int LOC = 0;
-    QDate TrDate = QDate::currentDate();
-    QTime TrTime = QTime::currentTime();
+    QDate TrDate = Clock::today();
+    QTime TrTime = Clock::now();
     QString PRNo;
     QVariant PID;
     QList<LedgerLine> lines;

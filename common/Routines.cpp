@@ -1,5 +1,6 @@
 #include "Routines.h"
 
+#include "Clock.h"
 #include "Database.h"
 #include "Format.h"
 #include "GridModel.h"
@@ -13,7 +14,6 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QSqlQuery>
@@ -89,14 +89,13 @@ QString randomKey(int length)
 {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     static const char digits[] = "0123456789";
-    QRandomGenerator* rng = QRandomGenerator::system();
     QString key;
     key.reserve(length);
     for (int i = 0; i < length; ++i) {
-        if (i > 0 && rng->bounded(2) == 0)
-            key += QLatin1Char(digits[rng->bounded(10)]);
+        if (i > 0 && Clock::keyBounded(2) == 0)
+            key += QLatin1Char(digits[Clock::keyBounded(10)]);
         else
-            key += QLatin1Char(letters[rng->bounded(26)]);
+            key += QLatin1Char(letters[Clock::keyBounded(26)]);
     }
     return key;
 }

@@ -1,5 +1,6 @@
 #include "LabExtra.h"
 
+#include "Clock.h"
 #include "Database.h"
 #include "Format.h"
 #include "NumberedInsert.h"
@@ -280,7 +281,7 @@ bool LabSampleDesk::load(const QString& prNo)
 
 bool LabSampleDesk::isLocked() const
 {
-    return m_reg && m_reg->RgDate != QDate::currentDate() && m_reg->Admitted != 1;
+    return m_reg && m_reg->RgDate != Clock::today() && m_reg->Admitted != 1;
 }
 
 qint64 LabSampleDesk::ClearAll()
@@ -348,8 +349,8 @@ Problem LabSampleDesk::save(const QString& sample, const QString& remarks, qint6
         written = m_db.insertReturning(
             QStringLiteral("insert into LabSample (PRNO, SDate, STime, Sample, Remarks) values "
                            "(?, ?, ?, ?, ?) returning ID"),
-            {m_reg->PRNO, QDate::currentDate(),
-             QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), s, r});
+            {m_reg->PRNO, Clock::today(),
+             Clock::now().toString(QStringLiteral("HH:mm:ss")), s, r});
     }
     if (id)
         *id = written;

@@ -1,6 +1,7 @@
 #include "LabOrderDesk.h"
 
 #include "AccountSessions.h"
+#include "Clock.h"
 #include "Database.h"
 #include "Format.h"
 #include "LabOrderRows.h"
@@ -347,7 +348,7 @@ qint64 LabOrderDesk::takeInvoice()
             Transaction sp(m_db);
             m_db.exec(QStringLiteral("insert into Lab (InvNo, PRNO, Specimen, Dat, DelDat, EID, "
                                      "CompN, UID, EDT) values (?, ?, '..', ?, ?, ?, ?, ?, 0)"),
-                      {number, m_prNo, QDate::currentDate(), QDate::currentDate(), m_eid,
+                      {number, m_prNo, Clock::today(), Clock::today(), m_eid,
                        m_session.ComputerName, m_session.CurrentUserId});
             sp.commit();
             return number;
@@ -388,7 +389,7 @@ std::optional<Problem> LabOrderDesk::saveTests()
     QSet<QString> current;
     for (const TestLine& l : lines)
         current.insert(l.TmpRNDT);
-    const QDate today = QDate::currentDate();
+    const QDate today = Clock::today();
     Ledger ledger(m_db, m_session);
     Transaction tx(m_db);
     const int openSession = readSession();

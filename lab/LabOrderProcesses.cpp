@@ -1,5 +1,6 @@
 #include "LabOrderDesk.h"
 
+#include "Clock.h"
 #include "Format.h"
 #include "LabOrderRows.h"
 #include "Ledger.h"
@@ -166,7 +167,7 @@ std::optional<Problem> LabOrderDesk::saveProcesses()
                                      "Details, EID, Amount, Disc, AmountIn, AmtRec, CompN, UID, "
                                      "SnId, RNDT, TmpRNDT, SNO2, Prints) values (7, ?, ?, ?, ?, "
                                      "?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, 0)"),
-                      {l.ID, m_prNo, QDate::currentDate(), l.ACTNo, l.AccTitle, l.Details, m_eid,
+                      {l.ID, m_prNo, Clock::today(), l.ACTNo, l.AccTitle, l.Details, m_eid,
                        price, disc, net, net, ws, m_session.CurrentUserId, specialKey, l.TmpRNDT,
                        number});
         }

@@ -1,5 +1,6 @@
 #include "LabPrint.h"
 
+#include "Clock.h"
 #include "Database.h"
 #include "Format.h"
 #include "Options.h"
@@ -32,8 +33,8 @@ void setPatient(Report& r, Database& db, const QString& prNo, const QDate& entry
     r.setCaption(QStringLiteral("Label12"), found ? text(0) : prNo);
     r.setCaption(QStringLiteral("Label13"), day(entry));
     r.setCaption(QStringLiteral("Label14"),
-                 day(QDate::currentDate()) + QStringLiteral(" / ") +
-                     QLocale::c().toString(QTime::currentTime(), QStringLiteral("hh:mm AP")));
+                 day(Clock::today()) + QStringLiteral(" / ") +
+                     QLocale::c().toString(Clock::now(), QStringLiteral("hh:mm AP")));
     r.setCaption(QStringLiteral("Label16"), text(1));
     r.setCaption(QStringLiteral("Label17"), text(2));
     r.setCaption(QStringLiteral("Label18"), text(3));

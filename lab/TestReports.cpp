@@ -1,5 +1,6 @@
 #include "TestReports.h"
 
+#include "Clock.h"
 #include "Database.h"
 #include "Format.h"
 #include "LabPrint.h"
@@ -242,7 +243,7 @@ std::optional<Problem> TestReportDesk::report(int row, std::optional<TestReportP
 
     TestReportPrintout p{{Report::load(layoutOf(kind)), {}, {}, false}, kind, {}};
     Report& r = p.printout.report;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = Clock::current();
     r.setCaption(QStringLiteral("Label11"), h.value(0).toString());
     r.setCaption(QStringLiteral("Label10"), QString::number(m_invoice));
     r.setCaption(QStringLiteral("Label12"), h.value(1).toString());

@@ -1,6 +1,7 @@
 #include "AdmissionDesk.h"
 
 #include "AccountSessions.h"
+#include "Clock.h"
 #include "Database.h"
 #include "Dialect.h"
 #include "Format.h"
@@ -110,10 +111,10 @@ AdmissionFields AdmissionDesk::ClearAll()
     m_key2 = newKey(m_db, m_key1);
     refreshLast();
     f.PID = QString::number(NextNumber(m_db, QStringLiteral("Patients"), QStringLiteral("PID")));
-    f.date = QDate::currentDate();
-    f.time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+    f.date = Clock::today();
+    f.time = Clock::now().toString(QStringLiteral("HH:mm:ss"));
     m_prNo = RegistrationDesk::prNumber(
-        QDate::currentDate(),
+        Clock::today(),
         int(NextNumberWhere(m_db, QStringLiteral("PHistory"), QStringLiteral("MSNO"),
                             QStringLiteral("Mont = ?"), {RegistrationDesk::monthText(f.date)})));
     f.PRNO = m_prNo;
@@ -186,7 +187,7 @@ bool AdmissionDesk::LoadRecord(qint64 sno, AdmissionFields& f)
     }
     const QList<Stay> all = stays();
     if (m_status == NotAdmitted)
-        f.date = QDate::currentDate();
+        f.date = Clock::today();
     else if (!all.isEmpty())
         f.date = all.first().FromDate;
     if (!all.isEmpty()) {
@@ -403,7 +404,7 @@ void AdmissionDesk::refreshStays(const QString& prNo)
     while (q.next())
         rows.append({q.value(0).toLongLong(), q.value(1).toDate(),
                      q.value(2).isNull() ? QDate() : q.value(2).toDate(), q.value(3).toDouble()});
-    const QDate today = QDate::currentDate();
+    const QDate today = Clock::today();
     for (int i = 0; i < rows.size(); ++i) {
         const Row& r = rows[i];
         const int days = stayDays(r.from, r.to, i == rows.size() - 1, today);
@@ -483,7 +484,7 @@ std::optional<Problem> AdmissionDesk::changeRoom(int rtid, int roomId, int bedId
         return Problem::permissionDenied();
     Transaction tx(m_db);
     m_db.exec(QStringLiteral("update Beds set PID = 0 where PID = ?"), {m_patientId});
-    if (auto p = admit(m_prNo, m_patientId, QDate::currentDate(), rtid, roomId, bedId,
+    if (auto p = admit(m_prNo, m_patientId, Clock::today(), rtid, roomId, bedId,
                        roundHalfAway(charges, 2), roundHalfAway(discount, 2)))
         return p; // rolled back: the patient keeps the old bed
     tx.commit();
@@ -512,7 +513,7 @@ std::optional<Problem> AdmissionDesk::discharge(const QString& typedCode, const 
                                  QStringLiteral("Discharge"), QStringLiteral("dischargeCode"));
     const QList<Stay> all = stays();
     const QDate first = all.isEmpty() ? QDate() : all.last().FromDate;
-    if (!date.isValid() || (first.isValid() && date < first) || date > QDate::currentDate())
+    if (!date.isValid() || (first.isValid() && date < first) || date > Clock::today())
         return Problem::critical(QStringLiteral("Discharge date cannot be before the admission "
                                                 "to the bed or after today."),
                                  QStringLiteral("Discharge Date"), QStringLiteral("dischargeDate"));
@@ -567,7 +568,7 @@ void AdmissionDesk::runFinalAccounts(const QString& prNo)
                                  "Code, EID, Amount, Disc, AmountIn, AmtRec, CompN, UID, SnId, "
                                  "RNDT) select ?, ?, PRNO, ?, ?, ?, '0', EID, 0, 0, 0, ?, ?, ?, "
                                  "?, ? from PHistory where PRNO = ?"),
-                  {Loc::AdmissionAdvance, Account::Cash, QDate::currentDate(), Account::Cash,
+                  {Loc::AdmissionAdvance, Account::Cash, Clock::today(), Account::Cash,
                    details, due, workstation(), m_session.CurrentUserId, session, m_key2, prNo});
         LedgerEntry cash;
         cash.RNDT = m_key2;
@@ -671,7 +672,7 @@ std::optional<Problem> AdmissionDesk::addCharge(int code, double rate, double di
                              "EID, Amount, Disc, AmountIn, AmtRec, CompN, UID, SnId, RNDT) select "
                              "?, ?, PRNO, ?, ?, ?, ?, EID, ?, ?, ?, 0, ?, ?, ?, ? from PHistory "
                              "where PRNO = ?"),
-              {Loc::AdmissionAdvance, Account::Cash, QDate::currentDate(), item.AccTID,
+              {Loc::AdmissionAdvance, Account::Cash, Clock::today(), item.AccTID,
                item.ExpName, QString::number(item.SNO), price, disc, roundHalfAway(price - disc, 2),
                workstation(), m_session.CurrentUserId, admissionSession(), m_key2, m_prNo});
     tx.commit();
@@ -726,7 +727,7 @@ std::optional<Problem> AdmissionDesk::saveRecovery(double received, double disco
                              "EID, Amount, Disc, AmountIn, AmtRec, CompN, UID, SnId, RNDT) select "
                              "?, ?, PRNO, ?, ?, 'Cash received', '0', EID, 0, ?, 0, ?, ?, ?, ?, ? "
                              "from PHistory where PRNO = ?"),
-              {Loc::AdmissionAdvance, Account::Cash, QDate::currentDate(), Account::Cash, disc,
+              {Loc::AdmissionAdvance, Account::Cash, Clock::today(), Account::Cash, disc,
                amount, workstation(), m_session.CurrentUserId, admissionSession(), m_key2, m_prNo});
     LedgerEntry cash;
     cash.RNDT = m_key2;

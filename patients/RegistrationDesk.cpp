@@ -1,6 +1,7 @@
 #include "RegistrationDesk.h"
 
 #include "AccountSessions.h"
+#include "Clock.h"
 #include "Database.h"
 #include "Format.h"
 #include "Ledger.h"
@@ -102,10 +103,10 @@ RegistrationFields RegistrationDesk::ClearAll()
     m_key = NewRandomKey(m_db, 20, QStringLiteral("AccTransactions"), QStringLiteral("PAccount"));
     refreshLast();
     f.PID = QString::number(NextNumber(m_db, QStringLiteral("Patients"), QStringLiteral("PID")));
-    f.date = QDate::currentDate();
-    f.time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+    f.date = Clock::today();
+    f.time = Clock::now().toString(QStringLiteral("HH:mm:ss"));
     m_db.exec(QStringLiteral("delete from TempAcc where CompN = ?"), {workstation()});
-    m_prNo = prNumber(QDate::currentDate(), nextSerial(f.date));
+    m_prNo = prNumber(Clock::today(), nextSerial(f.date));
     f.PRNO = m_prNo;
     readSession();
     return f;
@@ -249,7 +250,7 @@ bool RegistrationDesk::LoadRecord(qint64 sno, RegistrationFields& f)
     readSession();
     m_isNew = false;
     const QDate rgDate = q.value(QStringLiteral("RgDate")).toDate();
-    m_isOld = QDate::currentDate() != rgDate || m_lastDate != rgDate;
+    m_isOld = Clock::today() != rgDate || m_lastDate != rgDate;
     m_loaded = true;
     m_admitted = q.value(QStringLiteral("Admitted")).toInt();
     m_opdEmerg = q.value(QStringLiteral("OPDEmerg")).toInt();

@@ -1,5 +1,6 @@
 #include "Registrations.h"
 
+#include "Clock.h"
 #include "Database.h"
 #include "RegistrationDesk.h"
 #include "Routines.h"
@@ -105,7 +106,7 @@ NewRegistration insertRegistration(Database& db, const RegistrationFields& f, qi
     // number is free. A clash with another workstation saving at the same moment is resolved
     // the same way.
     const QString mont = RegistrationDesk::monthText(f.date);
-    const QDate today = QDate::currentDate();
+    const QDate today = Clock::today();
     auto next = [&] {
         return int(NextNumberWhere(db, QStringLiteral("PHistory"), QStringLiteral("MSNO"),
                                    QStringLiteral("Mont = ?"), {mont}));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "Problem.h"
 #include "StockDocuments.h"
 #include "WorkingLines.h"
@@ -27,7 +28,7 @@ struct ConsumptionLine {
 
 struct ConsumptionNote {
     int point = 0;
-    QDate date = QDate::currentDate();
+    QDate date = Clock::today();
     QList<ConsumptionLine> lines; // entry order, sno 1 first
 };
 

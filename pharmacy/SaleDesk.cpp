@@ -1,5 +1,6 @@
 #include "SaleDesk.h"
 
+#include "Clock.h"
 #include "ConflictRetry.h"
 #include "Database.h"
 #include "Format.h"
@@ -237,7 +238,7 @@ QList<PointBatch> SaleDesk::pointBatches(const QString& code)
                        " LEFT JOIN BatchExpiry e ON e.Code = b.Code AND e.Batch = b.Batch"
                        " WHERE b.Code = ? AND b.IssID = 1"),
         {code.trimmed()});
-    const QDate today = QDate::currentDate();
+    const QDate today = Clock::today();
     QList<PointBatch> out;
     while (q.next()) {
         PointBatch b;
@@ -549,7 +550,7 @@ SaleResult SaleDesk::save(const SaleBill& input)
             const QString key = NewRandomKey(m_db, 20, header, QStringLiteral("AccTransactions"));
             const QString prno = lastRegistration(m_db, bill.patient);
             const QString time = bill.time.isEmpty()
-                                     ? QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))
+                                     ? Clock::now().toString(QStringLiteral("HH:mm:ss"))
                                      : bill.time;
             const QString remarks =
                 bill.remarks.trimmed().isEmpty() ? QStringLiteral("...") : bill.remarks;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "Problem.h"
 #include "WorkingLines.h"
 
@@ -47,7 +48,7 @@ struct SaleLine {
 // The document being entered: patient, discount, money and lines (entry order, sno 1 first).
 struct SaleBill {
     qint64 patient = 0;
-    QDate date = QDate::currentDate();
+    QDate date = Clock::today();
     QString time; // "hh:mm:ss AP" as the screen's clock shows it; now when empty
     QString remarks;
     int discType = 1; // 1 amount, 2 percent

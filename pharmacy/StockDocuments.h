@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "Problem.h"
 #include "StockModel.h"
 #include "SupplierBalance.h"
@@ -36,7 +37,7 @@ struct PurchaseLine {
 
 struct PurchaseCard {
     int supplier = 0;
-    QDate date = QDate::currentDate();
+    QDate date = Clock::today();
     QString refNo;
     bool onAccount = false; // "On Credit" on a purchase, "On Debit" on a return
     QList<PurchaseLine> lines;
@@ -90,7 +91,7 @@ struct IssueLine {
 
 struct IssueNote {
     int point = 0;
-    QDate date = QDate::currentDate();
+    QDate date = Clock::today();
     QList<IssueLine> lines;
 };
 

@@ -1,5 +1,6 @@
 #include "TradeReports.h"
 
+#include "Clock.h"
 #include "Database.h"
 #include "Dialect.h"
 #include "Format.h"
@@ -28,7 +29,7 @@ QString day(const QDate& d)
 
 QString reportDate()
 {
-    return QLocale::c().toString(QDate::currentDate(), QStringLiteral("MMMM dd, yyyy"));
+    return QLocale::c().toString(Clock::today(), QStringLiteral("MMMM dd, yyyy"));
 }
 
 // The conditions both views share, appended to "WHERE 1 = 1".

@@ -2,6 +2,7 @@
 
 #include "AccountMonthTotals.h"
 #include "AccountsSchema.h"
+#include "Clock.h"
 #include "CommonSchema.h"
 #include "Database.h"
 #include "DatabaseIdentity.h"
@@ -134,7 +135,7 @@ void recordVersion(Database& db, int v)
 {
     db.exec(QStringLiteral("delete from SchemaVersion"));
     db.exec(QStringLiteral("insert into SchemaVersion (Version, AppliedOn) values (?, ?)"),
-            {v, QDateTime::currentDateTime().toString(Qt::ISODate)});
+            {v, Clock::current().toString(Qt::ISODate)});
 }
 
 QStringList gatheredTables(const QList<SchemaPart>& parts)

@@ -133,6 +133,8 @@ void LoginScreen::build()
     big.setBold(true);
     m_hospital1->setFont(big);
     m_hospital1->setStyleSheet(QStringLiteral("color: #1f4e79;"));
+    // The panel's width less its margins, the logo, the "X" and the spacing between them.
+    m_nameWidth = 480 - 2 * 18 - 72 - 2 * 16 - QFontMetrics(big).horizontalAdvance(QLatin1Char('X'));
     m_hospital2 = new QLabel(QStringLiteral("(..)"), panel);
     m_hospital2->setObjectName(QStringLiteral("lblHospital2"));
     names->addStretch();
@@ -266,9 +268,16 @@ void LoginScreen::loadSettings()
         m_hospital1->setText(hospital.value(0));
         m_hospital2->setText(hospital.value(1));
     }
+    fitHospitalName();
     setWindowTitle(QStringLiteral("Login (") + m_files.readLine(SettingsFile::Workstation) +
                    QStringLiteral(" )"));
     m_server->setText(m_files.readLine(SettingsFile::ServerName));
+    if (!m_hooks.databaseInUse.isEmpty()) {
+        // The database of this run, not the saved server, which stays as it is.
+        m_server->setText(m_hooks.databaseInUse);
+        m_server->setToolTip(m_hooks.databaseInUse);
+        m_server->setCursorPosition(0);
+    }
     const QStringList user = m_files.readLines(SettingsFile::LastUser);
     if (!user.isEmpty()) {
         m_userNo->setText(user.value(0));
@@ -281,6 +290,39 @@ void LoginScreen::loadSettings()
         m_logo->setPixmap(loginEmblem(72));
 }
 
+// The whole hospital name, however long: the heading's font shrinks down to a floor of the
+// ordinary size, then the name wraps at its spaces; a word too long for the line at the floor
+// shrinks the font further until it fits. Nothing is elided or cut.
+void LoginScreen::fitHospitalName()
+{
+    const QString name = m_hospital1->text();
+    QFont font = m_hospital1->font();
+    const int largest = QFont().pointSize() + 6;
+    const int floor = QFont().pointSize();
+    const QStringList words = name.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    auto widest = [&](const QFont& f) {
+        int w = 0;
+        const QFontMetrics m(f);
+        for (const QString& word : words)
+            w = std::max(w, m.horizontalAdvance(word));
+        return w;
+    };
+    bool wrap = false;
+    for (int size = largest; size >= 1; --size) {
+        font.setPointSize(size);
+        if (QFontMetrics(font).horizontalAdvance(name) <= m_nameWidth)
+            break;
+        if (size <= floor && widest(font) <= m_nameWidth) {
+            wrap = true;
+            break;
+        }
+    }
+    m_hospital1->setFont(font);
+    m_hospital1->setWordWrap(wrap);
+    m_hospital1->setMinimumWidth(0);
+    m_hospital1->setFixedWidth(m_nameWidth);
+}
+
 void LoginScreen::setRole(bool server)
 {
     m_role->setText(server ? QStringLiteral("Server") : QStringLiteral("Client"));
@@ -289,7 +331,8 @@ void LoginScreen::setRole(bool server)
 
 void LoginScreen::lockServerBox(bool locked)
 {
-    m_server->setReadOnly(locked);
+    // A database given on the command line cannot be changed here.
+    m_server->setReadOnly(locked || !m_hooks.databaseInUse.isEmpty());
     FormKeys::setBackground(m_server, locked ? QColor(Qt::white) : FocusColour);
 }
 

@@ -51,6 +51,7 @@ private:
     void showLogo(const QByteArray& bytes);
     void lockServerBox(bool locked);
     void failedAttempt();
+    void fitHospitalName();
 
     Session& m_session;
     const SettingsFiles& m_files;
@@ -70,6 +71,7 @@ private:
     QLabel* m_clock = nullptr;
     QLabel* m_version = nullptr;
     QLabel* m_hospital1 = nullptr;
+    int m_nameWidth = 300; // the width the hospital's name may take
     QLabel* m_hospital2 = nullptr;
     QLabel* m_logo = nullptr;
     QLabel* m_exit = nullptr;

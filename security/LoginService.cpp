@@ -46,8 +46,10 @@ LoginResult LoginService::login(const LoginForm& form, const LoginHooks& hooks, 
         if (hooks.prepare)
             hooks.prepare(db);
 
-        // 3. The server name is remembered even when the user check then fails.
-        m_files.writeLines(SettingsFile::ServerName, {f.serverName});
+        // 3. The server name is remembered even when the user check then fails; a database
+        // given for this run only is not the workstation's server.
+        if (hooks.databaseInUse.isEmpty())
+            m_files.writeLines(SettingsFile::ServerName, {f.serverName});
 
         // A new database: the administrator chooses the password, then logs in with it.
         if (FirstRun::needed(db) && hooks.firstRun) {

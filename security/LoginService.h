@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "DailyMaintenance.h"
 #include "FirstRun.h"
 #include "Problem.h"
@@ -30,6 +31,9 @@ struct LoginForm {
 
 // The parts of the Login command that belong to other modules or to the platform.
 struct LoginHooks {
+    // The database this run was started on (--database), as "Data Server:" shows it read-only;
+    // empty when the box chooses. The saved server is then left as it is.
+    QString databaseInUse;
     // Opens the connection for the server name and role (default: OpenDatabase).
     std::function<std::unique_ptr<Database>(const QString& serverName, bool isServer)> open;
     // Runs right after the connection opened: bring the database to the current schema.
@@ -68,7 +72,7 @@ public:
     {}
 
     LoginResult login(const LoginForm& form, const LoginHooks& hooks,
-                      const QDate& today = QDate::currentDate());
+                      const QDate& today = Clock::today());
 
 private:
     Session& m_session;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "Problem.h"
 #include "ReportPages.h"
 
@@ -36,9 +37,9 @@ public:
     QString weeklyHoliday();
     void setWeeklyHoliday(const QString& day);
     // Sessions that have holidays, oldest first; the session of `today` when there are none.
-    QStringList sessions(const QDate& today = QDate::currentDate());
+    QStringList sessions(const QDate& today = Clock::today());
     // The sessions "New" offers, newest first, with the session of `today` first when missing.
-    QStringList newSessions(const QDate& today = QDate::currentDate());
+    QStringList newSessions(const QDate& today = Clock::today());
     // The number a new holiday of the session is proposed: its last number plus one.
     int proposedNumber(const QString& session);
     QList<Holiday> list(const QString& session);
@@ -76,7 +77,7 @@ public:
     // working day up to `today`, employees not yet marked are marked present; a holiday and a
     // day still to come are shown as they stand.
     AttendanceDay showDay(const QString& session, int category, const QDate& day,
-                          const QDate& today = QDate::currentDate());
+                          const QDate& today = Clock::today());
     // Adds the missing rows of every active employee for the day's month; rows added.
     int createMonth(const QString& session, const QDate& day);
     bool monthExists(const QString& session, const QDate& day);

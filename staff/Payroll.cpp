@@ -1,5 +1,6 @@
 #include "Payroll.h"
 
+#include "Clock.h"
 #include "Database.h"
 #include "Dialect.h"
 #include "Format.h"
@@ -172,7 +173,7 @@ std::optional<Problem> Payroll::writeMonth(const QString& month, const QDate& fi
               {mcNo, month, first.year(), first.month()});
 
     const Dialect& d = m_db.dialect();
-    const QDate today = QDate::currentDate();
+    const QDate today = Clock::today();
     // The recovery is the monthly deduction, but never more than the balance still owed.
     const QString total = QStringLiteral("x.Pay + x.PrevC + x.Pother - x.R - x.DOP - x.Dother");
     const QString insert =

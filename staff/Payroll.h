@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "Problem.h"
 
 #include <QDate>
@@ -69,7 +70,7 @@ struct AdvancePayment {
     double monthlyDeduction = 0;
     bool byCheque = false;
     qint64 bankId = 0;
-    QDate date = QDate::currentDate();
+    QDate date = Clock::today();
 };
 
 // "Salary Reporting"'s filters; empty texts and 0 ids do not filter.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "Problem.h"
 #include "ReportPages.h"
 
@@ -48,7 +49,7 @@ public:
     // Records a payment back in the open month, dated today. The balance is read again inside
     // the transaction with the employee's row locked, so two workstations paying the last of
     // it at once give one payment and one refusal. Up to the whole balance may be paid.
-    std::optional<Problem> pay(int eid, double amount, const QDate& today = QDate::currentDate());
+    std::optional<Problem> pay(int eid, double amount, const QDate& today = Clock::today());
     // The employee's statement; throws ReportError or DbError.
     ReportPages statement(const Account& account);
 

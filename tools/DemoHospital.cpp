@@ -4,29 +4,42 @@
 #include "ChargeItems.h"
 #include "ChartOfAccounts.h"
 #include "Database.h"
+#include "DemoWork.h"
 #include "HospitalInfo.h"
 #include "HospitalMasters.h"
-#include "RegistrationDesk.h"
-#include "Session.h"
+#include "Payroll.h"
 #include "StaffBasicsService.h"
 #include "StaffService.h"
+#include "TransportDesk.h"
 
-#include <QHash>
-#include <QRandomGenerator>
 #include <QRegularExpression>
-#include <stdexcept>
+#include <algorithm>
 #include <tuple>
 
 namespace wdx {
 
-namespace {
-
-// A Problem from a service means the demonstration data is wrong: stop and say which.
-void must(const std::optional<Problem>& p, const QString& what)
+DemoRefusal::DemoRefusal(const QString& stage, const QString& what, const QString& message)
+    : std::runtime_error(qPrintable(QStringLiteral("%1: %2 was refused: %3").arg(stage, what, message))),
+      stage(stage), message(message)
 {
-    if (p)
-        throw std::runtime_error(qPrintable(what + QStringLiteral(": ") + p->text));
 }
+
+DemoHospital::Timings DemoHospital::run(Database& db) const
+{
+    // The clock and the document keys are the demonstration's until it is done, whatever
+    // happens; then the process is back on the system's.
+    struct Restore {
+        ~Restore()
+        {
+            Clock::follow();
+            Clock::seedKeys(0);
+        }
+    } restore;
+    Clock::seedKeys(seed == 0 ? 1 : seed);
+    return DemoWork(db, *this).run();
+}
+
+namespace {
 
 struct Doctor {
     const char* name;
@@ -48,25 +61,98 @@ const Doctor Doctors[] = {
 const char* const FirstNames[] = {"Ahmed", "Ayesha",  "Bilal",  "Fatima", "Hassan", "Hina",
                                   "Imran", "Javeria", "Kamran", "Maryam", "Omar",   "Nadia",
                                   "Saad",  "Rabia",   "Tariq",  "Sadia",  "Usman",  "Zainab"};
-const char* const LastNames[] = {"Khan",   "Malik", "Hussain", "Iqbal",  "Qureshi", "Shah",
-                                 "Akhtar", "Javed", "Aslam",   "Farooq", "Butt",    "Chaudhry"};
-const char* const Streets[] = {"Canal Road", "Mall Road",      "Ferozepur Road",
-                               "Jail Road",  "Main Boulevard", "College Road"};
 const char* const Towns[] = {"Model Town", "Gulberg", "Johar Town", "Township", "Garden Town"};
 
 } // namespace
 
-void DemoHospital::run(Database& db) const
+DemoWork::DemoWork(Database& db, const DemoHospital& options)
+    : m_db(db), m_options(options), m_random(options.seed)
 {
-    auto say = [this](const QString& what) {
-        if (progress)
-            progress(what);
-    };
-    Session s = Session::administrator(QStringLiteral("RECEPTION-1"), &db);
-    QRandomGenerator random(20261213); // the same hospital every time
+    m_s = Session::administrator(QStringLiteral("RECEPTION-1"), &db);
+}
 
-    say(QStringLiteral("hospital"));
-    HospitalInfoService info(db, s);
+template <typename Work>
+void DemoWork::stage(const QString& name, Work&& work)
+{
+    m_stage = name;
+    if (!m_order.contains(name)) {
+        m_order.append(name);
+        if (m_options.progress)
+            m_options.progress(name);
+    }
+    if (m_options.beforeStage)
+        m_options.beforeStage(name, m_db);
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    m_seconds[name] += double(timer.nsecsElapsed()) / 1e9;
+}
+
+void DemoWork::must(const std::optional<Problem>& p, const QString& what) const
+{
+    if (p)
+        throw DemoRefusal(m_stage, what, p->text);
+}
+
+void DemoWork::open(const QDate& day)
+{
+    m_day = day;
+    m_minute = 0;
+    Clock::set(day, QTime(8, 0));
+}
+
+void DemoWork::tick(int minutes)
+{
+    m_minute += minutes;
+    // A long day still ends before midnight: the last documents crowd into its final minutes.
+    Clock::set(m_day, QTime(8, 0).addSecs(60 * std::min(m_minute, 15 * 60)));
+}
+
+DemoHospital::Timings DemoWork::run()
+{
+    const int days = std::max(1, m_options.days);
+    const QDate first = m_options.until.addDays(1 - days);
+    open(first);
+    stage(QStringLiteral("hospital"), [&] {
+        hospital();
+        wards();
+        charges();
+    });
+    stage(QStringLiteral("staff"), [&] { staff(); });
+    AccountSessions(m_db, m_s).ensureFirstSessions();
+    if (m_options.wholeHospital) {
+        stage(QStringLiteral("laboratory"), [&] { labCatalogue(); });
+        stage(QStringLiteral("pharmacy"), [&] { pharmacyCatalogue(); });
+        stage(QStringLiteral("accounts"), [&] { officeMasters(); });
+        stage(QStringLiteral("payroll"), [&] { payroll(); });
+    }
+    for (int d = 0; d < days; ++d) {
+        const QDate day = first.addDays(d);
+        open(day);
+        stage(QStringLiteral("reception"), [&] { reception(day); });
+        if (m_options.wholeHospital) {
+            stage(QStringLiteral("admission"), [&] { admission(day); });
+            stage(QStringLiteral("laboratory"), [&] { laboratory(day, d); });
+            stage(QStringLiteral("pharmacy"), [&] { pharmacy(day, d); });
+            stage(QStringLiteral("staff"), [&] { attendance(day, d); });
+            stage(QStringLiteral("accounts"), [&] { accounts(day, d); });
+            stage(QStringLiteral("equipment"), [&] { equipment(day, d); });
+            stage(QStringLiteral("transport"), [&] { transport(day, d); });
+        }
+        // The day's cash is counted and handed over at every counter; the next session starts.
+        stage(QStringLiteral("sessions"), [&] { closeSessions(); });
+    }
+    if (m_options.wholeHospital)
+        stage(QStringLiteral("posting run"), [&] { posting(); });
+    DemoHospital::Timings timings;
+    for (const QString& name : m_order)
+        timings.append({name, m_seconds.value(name)});
+    return timings;
+}
+
+void DemoWork::hospital()
+{
+    HospitalInfoService info(m_db, m_s);
     HospitalDetails details = info.load();
     details.name = QStringLiteral("City Care Hospital & Research Centre");
     details.address = QStringLiteral("14 Canal Road, Model Town, Lahore");
@@ -74,22 +160,22 @@ void DemoHospital::run(Database& db) const
     details.headingOnPrescription = true;
     details.headingOnReports = true;
     must(info.save(details), QStringLiteral("hospital information"));
-    s.HospitalName = details.name;
-    s.HospitalAddress = details.address;
-    s.HospitalPhone = details.contact;
+    m_s.HospitalName = details.name;
+    m_s.HospitalAddress = details.address;
+    m_s.HospitalPhone = details.contact;
 
-    say(QStringLiteral("departments"));
-    DepartmentsService departments(db, s);
-    QHash<QString, qint64> depIds;
+    DepartmentsService departments(m_db, m_s);
     for (const char* name : {"Medicine", "Surgery", "Gynaecology", "Paediatrics", "Orthopaedics",
                              "Emergency", "Laboratory", "Pharmacy", "Administration"}) {
         Department d{0, QString::fromLatin1(name)};
         must(departments.save(d, 0), QStringLiteral("department"));
-        depIds.insert(d.name, d.id);
+        m_departments.insert(d.name, d.id);
     }
+}
 
-    say(QStringLiteral("wards, rooms and beds"));
-    RoomsService rooms(db, s);
+void DemoWork::wards()
+{
+    RoomsService rooms(m_db, m_s);
     struct Ward {
         const char* name;
         int rooms;
@@ -113,43 +199,54 @@ void DemoHospital::run(Database& db) const
             }
         }
     }
+}
 
-    say(QStringLiteral("staff"));
-    StaffBasicsService basics(db, s);
+void DemoWork::staff()
+{
+    const QDate today = m_options.until;
+    StaffBasicsService basics(m_db, m_s);
     qint64 medical = 0, support = 0, duty = 0, night = 0;
     must(basics.saveCategory(medical, QStringLiteral("Medical")), QStringLiteral("category"));
     must(basics.saveCategory(support, QStringLiteral("Support")), QStringLiteral("category"));
+    m_medicalCategory = medical;
+    m_supportCategory = support;
     must(basics.saveDutyType(duty, QStringLiteral("Morning")), QStringLiteral("duty type"));
     must(basics.saveDutyType(night, QStringLiteral("Night")), QStringLiteral("duty type"));
-    qint64 doctorsType = 0, nursesType = 0, officeType = 0;
+    qint64 doctorsType = 0, nursesType = 0, officeType = 0, driversType = 0;
     must(basics.saveStaffType(doctorsType, medical, QStringLiteral("Doctors")),
          QStringLiteral("staff type"));
     must(basics.saveStaffType(nursesType, medical, QStringLiteral("Nurses")),
          QStringLiteral("staff type"));
     must(basics.saveStaffType(officeType, support, QStringLiteral("Office")),
          QStringLiteral("staff type"));
-    qint64 consultant = 0, nurse = 0, clerk = 0;
+    must(basics.saveStaffType(driversType, support, QStringLiteral("Drivers")),
+         QStringLiteral("staff type"));
+    m_staffTypeDrivers = driversType;
+    qint64 consultant = 0, nurse = 0, clerk = 0, driver = 0;
     must(basics.saveDesignation(consultant, medical, doctorsType, QStringLiteral("Consultant")),
          QStringLiteral("designation"));
     must(basics.saveDesignation(nurse, medical, nursesType, QStringLiteral("Staff Nurse")),
          QStringLiteral("designation"));
     must(basics.saveDesignation(clerk, support, officeType, QStringLiteral("Receptionist")),
          QStringLiteral("designation"));
+    must(basics.saveDesignation(driver, support, driversType, QStringLiteral("Ambulance Driver")),
+         QStringLiteral("designation"));
 
-    StaffService staff(db, s);
+    StaffService staff(m_db, m_s);
     int phone = 1000;
     auto employ = [&](StaffRecord r, qint64 dep) {
         r.depId = dep;
         r.fname = QStringLiteral("%1 %2").arg(QString::fromLatin1(FirstNames[(phone * 7) % 9 * 2]),
                                               r.empName.section(QLatin1Char(' '), -1));
         r.cnic = QStringLiteral("35202-%1-%2").arg(1234500 + phone).arg(phone % 10);
-        r.doh = today.addYears(-2).addDays(-int(random.bounded(700)));
-        r.dob = today.addYears(-30 - int(random.bounded(20)));
+        r.doh = today.addYears(-2).addDays(-pick(700));
+        r.dob = today.addYears(-30 - pick(20));
         r.contactNo1 = QStringLiteral("0300-45%1").arg(++phone);
         r.address = QStringLiteral("%1, Lahore").arg(QString::fromLatin1(Towns[phone % 5]));
         NewEmployeeExtras extras;
         extras.departments = {dep};
         must(staff.save(r, true, extras), QStringLiteral("employee ") + r.empName);
+        m_employees.append(r.eid);
         return r.eid;
     };
     for (const Doctor& d : Doctors) {
@@ -166,39 +263,62 @@ void DemoHospital::run(Database& db) const
         r.isConsultant = true;
         r.cFee = d.fee;
         r.academic = QString::fromLatin1(d.degree);
-        const qint64 eid = employ(r, depIds.value(QString::fromLatin1(d.department)));
+        const qint64 dep = m_departments.value(QString::fromLatin1(d.department));
+        const qint64 eid = employ(r, dep);
         must(staff.saveDoctor(eid, {r.empName, QStringLiteral("Consultant"),
                                     QString::fromLatin1(d.degree),
                                     QStringLiteral("PMDC %1-P").arg(41000 + eid),
                                     QStringLiteral("OPD Block, Room %1").arg(eid)}),
              QStringLiteral("doctor particulars"));
+        for (const Consultant& c : ConsultantsOfDepartment(m_db, dep))
+            if (c.eid == eid)
+                m_doctors.append({dep, c});
     }
     for (const auto& [name, gender, designation, dep] :
          {std::tuple{"Nasreen Akhtar", "Female", nurse, "Medicine"},
           std::tuple{"Shazia Parveen", "Female", nurse, "Surgery"},
           std::tuple{"Rehana Kausar", "Female", nurse, "Gynaecology"},
           std::tuple{"Waqas Ali", "Male", clerk, "Administration"},
-          std::tuple{"Adeel Anwar", "Male", clerk, "Administration"}}) {
+          std::tuple{"Adeel Anwar", "Male", clerk, "Administration"},
+          std::tuple{"Muhammad Rafiq", "Male", driver, "Administration"},
+          std::tuple{"Ghulam Abbas", "Male", driver, "Emergency"}}) {
         StaffRecord r;
         r.empName = QString::fromLatin1(name);
         r.gender = QString::fromLatin1(gender);
         r.dgId = designation;
         r.cid = designation == nurse ? medical : support;
-        r.typId = designation == nurse ? nursesType : officeType;
+        r.typId = designation == nurse  ? nursesType
+                  : designation == clerk ? officeType
+                                         : driversType;
         r.dtyId = designation == nurse ? night : duty;
-        r.bps = 14;
-        employ(r, depIds.value(QString::fromLatin1(dep)));
+        r.bps = designation == driver ? 7 : 14;
+        employ(r, m_departments.value(QString::fromLatin1(dep)));
     }
+    if (!m_options.wholeHospital)
+        return;
+    // Every employee has a standing pay record; consultants are paid more.
+    Payroll pay(m_db, m_s);
+    for (int i = 0; i < m_employees.size(); ++i) {
+        PayRecord r;
+        r.Pay = i < int(std::size(Doctors)) ? 150000 + 10000 * (i % 3) : 35000 + 2500 * (i % 4);
+        r.Pother = 3000;
+        r.DOP = 500;
+        must(pay.savePayRecord(m_employees.at(i), r), QStringLiteral("pay record"));
+    }
+    TransportDesk transport(m_db);
+    transport.setDriverCategory(QStringLiteral("%1      Drivers").arg(driversType));
+}
 
-    say(QStringLiteral("charges"));
-    ChartOfAccountsService chart(db, s);
+void DemoWork::charges()
+{
+    ChartOfAccountsService chart(m_db, m_s);
     // The reception's fee list: the consultant's fee and an OPD registration charge.
     must(chart.attach(1, {GeneralChargeAccount::Opd}), QStringLiteral("reception fees"));
     if (auto opd = chart.load(GeneralChargeAccount::Opd)) {
         AccountTitle a{opd->id, opd->head, opd->title, opd->type, QStringLiteral("100")};
         must(chart.save(a, opd->id), QStringLiteral("OPD charge"));
     }
-    ChargeItemsService general(db, s, ChargeList::GeneralCharges);
+    ChargeItemsService general(m_db, m_s, ChargeList::GeneralCharges);
     struct Charge {
         int account;
         const char* name;
@@ -217,78 +337,16 @@ void DemoHospital::run(Database& db) const
         ChargeItem item{c.account, 0, QString::fromLatin1(c.name), QString::fromLatin1(c.amount),
                         c.editable};
         must(general.save(item, 0), QStringLiteral("general charge"));
+        if (c.account != GeneralChargeAccount::Surgery && c.account != GeneralChargeAccount::Gynaecology)
+            m_admissionCharges.append(int(item.sno));
     }
-    ChargeItemsService subAccounts(db, s, ChargeList::SubAccounts);
+    ChargeItemsService subAccounts(m_db, m_s, ChargeList::SubAccounts);
     for (const auto& [account, name, amount] :
          {std::tuple{123, "Sample collection", "200"}, std::tuple{123, "Home sampling", "500"},
           std::tuple{124, "Urgent report", "300"}}) {
         ChargeItem item{account, 0, QString::fromLatin1(name), QString::fromLatin1(amount), false};
         must(subAccounts.save(item, 0), QStringLiteral("sub account"));
     }
-
-    say(QStringLiteral("reception"));
-    AccountSessions sessions(db, s);
-    sessions.ensureFirstSessions();
-    QList<QPair<qint64, Consultant>> doctors; // department, consultant
-    for (const Doctor& d : Doctors) {
-        const qint64 dep = depIds.value(QString::fromLatin1(d.department));
-        for (const Consultant& c : ConsultantsOfDepartment(db, dep))
-            if (c.empName == QLatin1String(d.name))
-                doctors.append({dep, c});
-    }
-    static const char* const Bloods[] = {"A+ive", "B+ive", "O+ive", "AB+ive", "O-ive", " "};
-    for (int day = days - 1; day >= 0; --day) {
-        const QDate date = today.addDays(-day);
-        for (int i = 0; i < registrationsADay; ++i) {
-            RegistrationDesk desk(db, s);
-            RegistrationFields f = desk.ClearAll();
-            const int first = int(random.bounded(18)); // even: a man's name, odd: a woman's
-            f.date = date;
-            f.time = QStringLiteral("%1:%2:00")
-                         .arg(9 + i * 8 / registrationsADay, 2, 10, QLatin1Char('0'))
-                         .arg(int(random.bounded(60)), 2, 10, QLatin1Char('0'));
-            f.name =
-                QStringLiteral("%1 %2").arg(QString::fromLatin1(FirstNames[first]),
-                                            QString::fromLatin1(LastNames[random.bounded(12)]));
-            f.gender = first % 2 == 1 ? QStringLiteral("Female") : QStringLiteral("Male");
-            f.age = QString::number(2 + random.bounded(75));
-            f.contact = QStringLiteral("03%1-%2")
-                            .arg(int(random.bounded(10, 50)))
-                            .arg(int(random.bounded(1000000, 9999999)));
-            f.address = QStringLiteral("House %1, %2, %3")
-                            .arg(int(random.bounded(1, 400)))
-                            .arg(QString::fromLatin1(Streets[random.bounded(6)]),
-                                 QString::fromLatin1(Towns[random.bounded(5)]));
-            f.bloodGroup = QString::fromLatin1(Bloods[random.bounded(6)]);
-            const auto& [dep, doctor] = doctors.at(int(random.bounded(doctors.size())));
-            f.depId = int(dep);
-            f.eid = int(doctor.eid);
-            desk.LoadAccount(0);
-            desk.chooseConsultant(doctor);
-            must(desk.check(f), QStringLiteral("registration"));
-            must(desk.save(f), QStringLiteral("registration"));
-        }
-        // The day's cash is counted and handed over; the next session starts.
-        if (day > 0) {
-            const int snid = sessions.ActiveSessionId(1);
-            const double cash = sessions.sessionCash(1, snid);
-            AccountSessions::CloseRequest close{1,
-                                                snid,
-                                                cash,
-                                                QString::number(qRound(cash)),
-                                                QStringLiteral("Waqas Ali"),
-                                                QStringLiteral("Adeel Anwar")};
-            must(sessions.closeAndStartNew(close), QStringLiteral("closing the session"));
-            // Sessions are stamped with the clock; these days are in the past.
-            db.exec(QStringLiteral("update AccSessions set StDate = ?, ClDate = ? "
-                                   "where SecID = 1 and SNID = ?"),
-                    {date, date, snid});
-            db.exec(
-                QStringLiteral("update AccSessions set StDate = ? where SecID = 1 and SNID = ?"),
-                {date.addDays(1), snid + 1});
-        }
-    }
-    say(QStringLiteral("done"));
 }
 
 } // namespace wdx

@@ -2,6 +2,7 @@
 
 #include "AccountSessions.h"
 #include "AdmissionDesk.h"
+#include "Clock.h"
 #include "Consumption.h"
 #include "Database.h"
 #include "DemoHospital.h"
@@ -101,6 +102,7 @@ void prepareStressHospital(Database& db)
         return;
     DemoHospital demo;
     demo.days = 1;
+    demo.wholeHospital = false;
     demo.registrationsADay = 6;
     demo.run(db);
 
@@ -303,8 +305,8 @@ void particulars(RegistrationFields& f, const QString& key, QRandomGenerator& ra
     f.contact = QStringLiteral("0300-%1").arg(int(random.bounded(1000000, 9999999)));
     f.address = QStringLiteral("House %1, Model Town").arg(int(random.bounded(1, 400)));
     f.remarks = key;
-    f.date = QDate::currentDate();
-    f.time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+    f.date = Clock::today();
+    f.time = Clock::now().toString(QStringLiteral("HH:mm:ss"));
 }
 
 } // namespace
@@ -394,7 +396,7 @@ StressOutcome StressWorkstation::discharge()
                 {},
                 QStringLiteral("(the admission is gone)")};
     const QString code = desk.startDischarge();
-    if (auto p = desk.discharge(code, QDate::currentDate(), QStringLiteral("Recovered")))
+    if (auto p = desk.discharge(code, Clock::today(), QStringLiteral("Recovered")))
         return outcomeOf(QStringLiteral("discharge"), {}, p);
     if (m_random.bounded(2) == 0)
         return outcomeOf(QStringLiteral("discharge"), {},
@@ -538,7 +540,7 @@ StressOutcome StressWorkstation::payrollMonth()
 {
     Payroll payroll(m_db, m_session);
     const std::optional<SalaryMonth> open = payroll.openMonth();
-    QString month = payroll.proposedMonth(QDate::currentDate());
+    QString month = payroll.proposedMonth(Clock::today());
     // An open month is closed and the next generated, or generated again by a desk that has
     // not seen it yet.
     if (open && m_random.bounded(2) == 0) {
@@ -607,7 +609,7 @@ StressOutcome StressWorkstation::equipment()
     line.sno = 1;
     line.fid = m_equipment.at(int(m_random.bounded(qint64(m_equipment.size()))));
     line.qty = kind == EqVoucher::Purchase ? 1 + m_random.bounded(5) : 1 + m_random.bounded(3);
-    const auto saved = desk.save({line}, section, QDate::currentDate());
+    const auto saved = desk.save({line}, section, Clock::today());
     return outcomeOf(QStringLiteral("equipment"), {}, saved.problem);
 }
 

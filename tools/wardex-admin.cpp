@@ -3,7 +3,8 @@
 //   wardex-admin init --database <SQLite file | postgresql://...>
 //   wardex-admin reset-admin-password --database <...>
 //   wardex-admin reset-user-password --database <...> UID
-//   wardex-admin demo --database <SQLite file>      a small hospital to click through
+//   wardex-admin demo --database <...> [--seed S] [--until DATE]
+//                                                   two weeks of a small hospital to click through
 //   wardex-admin post --database <...>              the posting run, once
 //   wardex-admin backup --database <...> [--to <folder>]   a verified backup; prints its path
 //   wardex-admin restore --database <...> [--yes] <file>   replaces the database with a backup
@@ -16,6 +17,7 @@
 // when piped. Nothing secret is printed.
 
 #include "Backup.h"
+#include "Clock.h"
 #include "Checker.h"
 #include "CommandLine.h"
 #include "Config.h"
@@ -31,6 +33,7 @@
 #include "UserService.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStringList>
 #include <cstdio>
@@ -50,8 +53,10 @@ const char* const Commands =
     "  reset-admin-password  set a new administrator password\n"
     "  reset-user-password UID\n"
     "                        set a new password for user UID\n"
-    "  demo                  make a small demonstration hospital in a new "
-    "database\n"
+    "  demo [--seed S] [--until YYYY-MM-DD]\n"
+    "                        make two weeks of a small demonstration hospital,\n"
+    "                        ending on the date (default today), in a new\n"
+    "                        database; prints each stage's seconds\n"
     "  post                  run the posting run once and print what it "
     "restored\n"
     "  backup [--to FOLDER]  write a verified backup (default folder: the "
@@ -64,7 +69,14 @@ const char* const Commands =
     "                        check the ledger, sessions, numbers, documents and\n"
     "                        stock from the raw tables; one line per rule, exit 1\n"
     "                        when anything is wrong (FILE: keys of refused\n"
-    "                        documents, one a line, that must appear nowhere)\n";
+    "                        documents, one a line, that must appear nowhere)\n"
+    "  export-fhir (--patient PRNO | --from YYYY-MM-DD --to YYYY-MM-DD) --out FILE|DIR\n"
+    "                        the whole record of the patient of visit PRNO, or the\n"
+    "                        registrations of a range of days with their stays, lab\n"
+    "                        results and the patients' sales in it, as FHIR R4: one\n"
+    "                        Bundle in FILE, or one per patient in DIR (an existing\n"
+    "                        folder, or a path ending in /); prints the count of each\n"
+    "                        resource type\n";
 
 std::string readLine(bool echoOff)
 {
@@ -110,10 +122,12 @@ bool readPassword(QString& password)
 }
 
 // A new database with the demonstration hospital in it; the administrator password is read as
-// init reads it.
-int makeDemo(Database& db, const ConnectionSpec& spec, const QString& databaseText)
+// init reads it. Prints each stage's seconds and the total. A demonstration that fails leaves no
+// SQLite file behind.
+int makeDemo(std::unique_ptr<Database>& db, const ConnectionSpec& spec,
+             const QString& databaseText, const DemoHospital& demo, bool fileExisted)
 {
-    if (schema::version(db) > 0) {
+    if (schema::version(*db) > 0) {
         std::fprintf(stderr,
                      "%s already holds a Wardex database; the demonstration needs a new one.\n",
                      qPrintable(spec.describe()));
@@ -122,14 +136,30 @@ int makeDemo(Database& db, const ConnectionSpec& spec, const QString& databaseTe
     QString password;
     if (!readPassword(password))
         return 1;
-    schema::ensureCurrent(db);
-    FirstRun::setAdministratorPasswords(db, password);
-    DemoHospital demo;
-    demo.progress = [](const QString& what) { std::fprintf(stderr, "  %s\n", qPrintable(what)); };
-    demo.run(db);
-    std::printf("Demonstration hospital ready: %s.\nOpen it with: wardex --database %s\n"
+    QElapsedTimer total;
+    total.start();
+    DemoHospital::Timings timings;
+    try {
+        Clock::set(demo.until.addDays(1 - std::max(1, demo.days)), QTime(7, 30));
+        schema::ensureCurrent(*db);
+        FirstRun::setAdministratorPasswords(*db, password);
+        timings = demo.run(*db);
+    } catch (...) {
+        Clock::follow();
+        if (spec.engine == Engine::SQLite && !fileExisted) {
+            db.reset();
+            QFile::remove(spec.sqliteFile);
+        }
+        throw;
+    }
+    for (const auto& [stage, seconds] : timings)
+        std::printf("  %-12s %7.2f s\n", qPrintable(stage), seconds);
+    std::printf("  %-12s %7.2f s\n", "total", double(total.nsecsElapsed()) / 1e9);
+    std::printf("Demonstration hospital ready: %s, %s to %s.\nOpen it with: wardex --database %s\n"
                 "and log in as user 0 \"admin\" with the password just set.\n",
-                qPrintable(spec.describe()), qPrintable(databaseText));
+                qPrintable(spec.describe()),
+                qPrintable(demo.until.addDays(1 - demo.days).toString(Qt::ISODate)),
+                qPrintable(demo.until.toString(Qt::ISODate)), qPrintable(databaseText));
     return 0;
 }
 
@@ -169,6 +199,17 @@ int main(int argc, char** argv)
                                        QStringLiteral("export-fhir: the file or folder written."),
                                        QStringLiteral("file|dir"));
     cli.parser().addOptions({patientOption, fromOption, outOption});
+    const QCommandLineOption seedOption(
+        QStringLiteral("seed"),
+        QStringLiteral("demo: the seed of the demonstration's choices (the same seed and date make "
+                       "the same hospital)."),
+        QStringLiteral("S"));
+    cli.parser().addOption(seedOption);
+    const QCommandLineOption untilOption(
+        QStringLiteral("until"),
+        QStringLiteral("demo: the last day of the demonstration's two weeks (default: today)."),
+        QStringLiteral("YYYY-MM-DD"));
+    cli.parser().addOption(untilOption);
     cli.parser().addPositionalArgument(QStringLiteral("command"),
                                        QStringLiteral("init, reset-admin-password, "
                                                       "reset-user-password, demo, post, backup, "
@@ -200,9 +241,26 @@ int main(int argc, char** argv)
 
     try {
         const ConnectionSpec spec = connectionFromText(databaseText);
+        const bool fileExisted = spec.engine == Engine::SQLite && QFile::exists(spec.sqliteFile);
         auto db = Database::open(spec);
-        if (command == QLatin1String("demo"))
-            return makeDemo(*db, spec, databaseText);
+        if (command == QLatin1String("demo")) {
+            DemoHospital demo;
+            if (cli.parser().isSet(seedOption)) {
+                bool ok = false;
+                demo.seed = cli.parser().value(seedOption).toULongLong(&ok);
+                if (!ok || demo.seed == 0)
+                    return cli.fail(QStringLiteral("--seed needs a whole number above 0"));
+            }
+            if (cli.parser().isSet(untilOption)) {
+                demo.until = QDate::fromString(cli.parser().value(untilOption), Qt::ISODate);
+                if (!demo.until.isValid())
+                    return cli.fail(QStringLiteral("--until needs a date as YYYY-MM-DD"));
+            }
+            demo.progress = [](const QString& what) {
+                std::fprintf(stderr, "  %s\n", qPrintable(what));
+            };
+            return makeDemo(db, spec, databaseText, demo, fileExisted);
+        }
         if (command == QLatin1String("init")) {
             if (schema::version(*db) > 0 && !FirstRun::needed(*db)) {
                 std::fprintf(stderr,

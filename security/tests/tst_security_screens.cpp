@@ -10,6 +10,7 @@
 #include "Routines.h"
 #include "SecurityFixture.h"
 #include "Session.h"
+#include "ConnectionChoice.h"
 #include "SettingsFiles.h"
 #include "TestDatabase.h"
 #include "UserService.h"
@@ -40,6 +41,9 @@ private slots:
 
     void loginScreenFirstStart();
     void roleLabelAndServerBox();
+    void hospitalNameShownWhole_data();
+    void hospitalNameShownWhole();
+    void givenDatabaseShownReadOnly();
     void loginWithoutRememberNameEmptiesTheNameBox();
     void failedLoginsShowTheMessageAndSlowDown();
     void changePasswordScreen();
@@ -187,6 +191,75 @@ void TestSecurityScreens::roleLabelAndServerBox()
     QCoreApplication::sendEvent(server, &out);
     QVERIFY(server->isReadOnly());
     QCOMPARE(server->palette().color(QPalette::Base), QColor(Qt::white));
+}
+
+void TestSecurityScreens::hospitalNameShownWhole_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("length");
+    QTest::newRow("20 characters") << QStringLiteral("Al-Shifa Eye Clinic.") << 20;
+    QTest::newRow("60 characters")
+        << QStringLiteral("City Care Hospital & Research Centre, Model Town Lahore (Pvt") << 60;
+    QTest::newRow("120 characters")
+        << QStringLiteral("Sheikh Zayed Memorial Teaching Hospital and Postgraduate Medical "
+                          "Institute of Surgery, Medicine & Allied Sciences Lahore")
+        << 120;
+    QTest::newRow("one word of 40") << QStringLiteral("Pneumonoultramicroscopicsilicovolcanocon") << 40;
+}
+
+// At 1024 x 768 the whole name is on the screen: each line fits the label's width, all its
+// lines fit its height, and the label lies inside the window.
+void TestSecurityScreens::hospitalNameShownWhole()
+{
+    QFETCH(QString, name);
+    QFETCH(int, length);
+    QCOMPARE(name.size(), length);
+    TestDatabase t;
+    Desk d(t);
+    d.files.writeLines(SettingsFile::HospitalLines, {name, "12 Main Road"});
+    LoginScreen screen(d.session, d.files, d.connection, d.hooks());
+    screen.resize(1024, 768);
+    screen.show();
+    QApplication::processEvents();
+    auto* label = child<QLabel>(&screen, "lblHospital1");
+    QCOMPARE(label->text(), name);
+    const QFontMetrics metrics(label->font());
+    if (label->wordWrap()) {
+        for (const QString& word : name.split(' ', Qt::SkipEmptyParts))
+            QVERIFY2(metrics.horizontalAdvance(word) <= label->width(), qPrintable(word));
+        QVERIFY(label->heightForWidth(label->width()) <= label->height());
+    } else {
+        QVERIFY(metrics.horizontalAdvance(name) <= label->width());
+    }
+    QVERIFY(label->font().pointSize() >= 1);
+    const QRect shown(label->mapTo(&screen, QPoint(0, 0)), label->size());
+    QVERIFY(screen.rect().contains(shown));
+    saveShot(&screen, QStringLiteral("login-name-%1").arg(name.size()));
+}
+
+// Started with --database: "Data Server:" shows that database and cannot be changed; the
+// saved server is left as it was, also after a login.
+void TestSecurityScreens::givenDatabaseShownReadOnly()
+{
+    TestDatabase t;
+    Desk d(t);
+    d.files.writeLines(SettingsFile::ServerName, {"SAVED-SERVER"});
+    const QString before = d.files.readLine(SettingsFile::ServerName);
+    LoginHooks hooks = d.hooks();
+    hooks.databaseInUse = connectionText(t.spec());
+    LoginScreen screen(d.session, d.files, d.connection, hooks);
+    auto* server = child<QLineEdit>(&screen, "txtServer");
+    QCOMPARE(server->text(), connectionText(t.spec()));
+    if (!t.spec().password.isEmpty())
+        QVERIFY(!server->text().contains(QLatin1Char(':') + t.spec().password + QLatin1Char('@')));
+    QVERIFY(server->isReadOnly());
+    doubleClick(server);
+    QVERIFY(server->isReadOnly());
+
+    child<QLineEdit>(&screen, "txtPassword")->setText("Adm-1");
+    child<QPushButton>(&screen, "cmdLogin")->click();
+    QVERIFY(d.session.LoggedIn);
+    QCOMPARE(d.files.readLine(SettingsFile::ServerName), before);
 }
 
 void TestSecurityScreens::loginWithoutRememberNameEmptiesTheNameBox()

@@ -1,4 +1,5 @@
 #include "Report.h"
+#include "Clock.h"
 #include "ReportText.h"
 
 #include "Format.h"
@@ -639,7 +640,7 @@ ReportPages Report::render(const ReportData& data, const Options& options) const
 {
     auto r = std::make_shared<Renderer>(m_layout, m_images, data,
                                         options.printedAt.isValid() ? options.printedAt
-                                                                    : QDateTime::currentDateTime());
+                                                                    : Clock::current());
     return r->run(r);
 }
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace wdx;
@@ -174,14 +175,22 @@ void TestWardexAdmin::commandLineConventions()
 
 // The demonstration hospital: made once in a new database, through the services, with the
 // password typed; every counter's money adds up and its closed sessions are there to look at.
+// Each stage's seconds are printed with the total.
 void TestWardexAdmin::demoHospital()
 {
     TestDatabase t(false);
     const QString db = t.connectionText();
-    Run r = admin({"demo", "--database", db}, "Demo-Secret\n");
+    Run r = admin({"demo", "--database", db, "--seed", "7", "--until", "2026-03-12"},
+                  "Demo-Secret\n");
     QVERIFY2(r.code == 0, qPrintable(r.out));
     QVERIFY(!r.out.contains("Demo-Secret"));
     QVERIFY(r.out.contains("wardex --database " + db));
+    for (const char* stage : {"reception", "laboratory", "pharmacy", "sessions", "total"})
+        QVERIFY2(QRegularExpression(QStringLiteral("\\b%1 +[0-9]+\\.[0-9]+ s")
+                                        .arg(QString::fromLatin1(stage)))
+                     .match(r.out)
+                     .hasMatch(),
+                 qPrintable(r.out));
 
     Session s;
     QVERIFY(UserService::CheckUser(t.db(), s, "0", "admin", "Demo-Secret"));
@@ -190,12 +199,20 @@ void TestWardexAdmin::demoHospital()
     QVERIFY(count("select count(*) from Staff where isConsultant = 1") >= 5);
     QVERIFY(count("select count(*) from Beds") >= 10);
     QVERIFY(count("select count(*) from GenExpenses") >= 4);
-    QCOMPARE(count("select count(*) from PHistory"), 5 * 8);
-    QCOMPARE(count("select count(distinct RgDate) from PHistory"), 5);
-    QVERIFY(count("select count(*) from PAccount") >= 2 * 5 * 8);
-    // Four days closed, today's session open.
-    QCOMPARE(count("select count(*) from AccSessions where SecID = 1 and Act = 0"), 4);
-    QCOMPARE(count("select count(*) from AccSessions where SecID = 1 and Act = 1"), 1);
+    const int registrations = count("select count(*) from PHistory");
+    QVERIFY(registrations >= 14 * 8);
+    QCOMPARE(count("select count(distinct RgDate) from PHistory"), 14);
+    QCOMPARE(t.db().scalar("select max(RgDate) from PHistory").toDate(), QDate(2026, 3, 12));
+    QVERIFY(count("select count(*) from PAccount") >= 2 * 14 * 8);
+    // Every counter's day closed, the next session open.
+    for (int counter = 1; counter <= 4; ++counter) {
+        QCOMPARE(count(QStringLiteral("select count(*) from AccSessions where SecID = %1 and "
+                                      "Act = 0").arg(counter)),
+                 14);
+        QCOMPARE(count(QStringLiteral("select count(*) from AccSessions where SecID = %1 and "
+                                      "Act = 1").arg(counter)),
+                 1);
+    }
     QVERIFY(qAbs(t.db().scalar("select sum(DR) - sum(CR) from AccTransactions").toDouble()) <
             0.005);
     QCOMPARE(t.db().scalar("select Valu from Info where SNO = 1").toString(),
@@ -204,7 +221,7 @@ void TestWardexAdmin::demoHospital()
     // A second demonstration would mix two hospitals: refused, nothing changed.
     r = admin({"demo", "--database", db}, "Other\n");
     QCOMPARE(r.code, 1);
-    QCOMPARE(count("select count(*) from PHistory"), 5 * 8);
+    QCOMPARE(count("select count(*) from PHistory"), registrations);
 }
 
 void TestWardexAdmin::postingRunOnce()

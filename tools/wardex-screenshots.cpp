@@ -1,0 +1,148 @@
+// wardex-screenshots --database <demonstration> --out <folder> [--size 1366x768]
+// The guide's pictures: each screen the guide describes, opened on the demonstration hospital
+// offscreen at a fixed size in the fonts the packages bring, saved as <folder>/<name>.png.
+// The same database and build give the same pixels, so a changed picture shows a changed screen.
+
+#include "AccountsScreens.h"
+#include "CommandLine.h"
+#include "ConnectionChoice.h"
+#include "Database.h"
+#include "EquipmentScreens.h"
+#include "HospitalInfo.h"
+#include "LabScreens.h"
+#include "PatientRecordsScreens.h"
+#include "PatientsScreens.h"
+#include "PharmacyScreens.h"
+#include "ReportScreens.h"
+#include "ScreenRegistry.h"
+#include "Session.h"
+#include "ShellScreens.h"
+#include "StaffScreens.h"
+#include "TransportScreen.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <cstdio>
+
+using namespace wdx;
+
+namespace {
+
+// The screen behind each picture of the guide, by page.
+struct Shot {
+    const char* file;
+    QString screen;
+};
+
+const Shot Shots[] = {
+    {"reception", ScreenId::Reception},
+    {"admission", ScreenId::Admission},
+    {"patient-accounts", ScreenId::PatientAccounts},
+    {"patient-history", ScreenId::PatientHistory},
+    {"rooms", ScreenId::Rooms},
+    {"lab-reception", ScreenId::LabReception},
+    {"test-entry", ScreenId::TestEntry},
+    {"test-results", ScreenId::TestResults},
+    {"lab-extra", ScreenId::LabExtra},
+    {"lab-collection", ScreenId::LabCollection},
+    {"sale-invoice", ScreenId::SaleInvoice},
+    {"purchase-invoice", ScreenId::PurchaseInvoice},
+    {"stock-issue", ScreenId::StockIssue},
+    {"items", ScreenId::Items},
+    {"stock-positions", ScreenId::StockPositions},
+    {"staff-registration", ScreenId::StaffRegistration},
+    {"attendance", ScreenId::Attendance},
+    {"generate-salary", ScreenId::GenerateSalary},
+    {"salary-payments", ScreenId::SalaryPayments},
+    {"general-voucher", ScreenId::GeneralVoucher},
+    {"expenses", ScreenId::Expenses},
+    {"trial-balance", ScreenId::TrialBalance},
+    {"income-statement", ScreenId::IncomeStatement},
+    {"balance-sheet", ScreenId::BalanceSheet},
+    {"equipment", ScreenId::Equipment},
+    {"equipment-purchase", ScreenId::EquipmentPurchase},
+    {"equipment-issue", ScreenId::EquipmentIssue},
+    {"transport", ScreenId::Transport},
+    {"patient-reports", ScreenId::PatientReports},
+    {"chart-reports", ScreenId::ChartReports},
+    {"sessions", ScreenId::Sessions},
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    CommandLine cli(QStringLiteral("wardex-screenshots"),
+                    QStringLiteral("Pictures of the screens the user guide describes, taken "
+                                   "offscreen on a demonstration hospital."));
+    const QCommandLineOption databaseOption(QStringLiteral("database"),
+                                            QStringLiteral("The demonstration database."),
+                                            QStringLiteral("file|uri"));
+    const QCommandLineOption outOption(QStringLiteral("out"),
+                                       QStringLiteral("The folder the PNG files go to."),
+                                       QStringLiteral("folder"));
+    cli.parser().addOption(databaseOption);
+    cli.parser().addOption(outOption);
+    if (const auto status = cli.parse(argc, argv))
+        return *status;
+    if (!cli.parser().isSet(databaseOption) || !cli.parser().isSet(outOption))
+        return cli.fail(QStringLiteral("--database and --out are required"));
+
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // The fonts of the Makefile's packages, whatever the machine's defaults.
+    QFont font(QStringLiteral("Liberation Sans"), 9);
+    font.setStyleHint(QFont::SansSerif);
+    QApplication::setFont(font);
+    QApplication::setStyle(QStringLiteral("Fusion"));
+
+    try {
+        auto db = Database::open(connectionFromText(cli.parser().value(databaseOption)));
+        QTemporaryDir settings;
+        Session session = Session::administrator(QStringLiteral("RECEPTION-1"), db.get());
+        session.SettingsPath = settings.path() + QLatin1Char('/');
+        const HospitalDetails hospital = HospitalInfoService(*db, session).load();
+        session.HospitalName = hospital.name;
+        session.HospitalAddress = hospital.address;
+        session.HospitalPhone = hospital.contact;
+
+        ScreenRegistry screens;
+        registerShellScreens(screens);
+        registerStaffScreens(screens);
+        registerAccountsScreens(screens);
+        registerPatientsScreens(screens);
+        registerReceptionScreens(screens);
+        registerLabScreens(screens);
+        registerPharmacyScreens(screens);
+        registerEquipmentScreens(screens);
+        registerTransportScreens(screens);
+        registerReportScreens(screens);
+
+        const QDir out(cli.parser().value(outOption));
+        QDir().mkpath(out.path());
+        int written = 0;
+        for (const Shot& shot : Shots) {
+            QWidget* screen = screens.create(shot.screen, *db, session);
+            if (!screen) {
+                std::fprintf(stderr, "no screen %s\n", qPrintable(shot.screen));
+                continue;
+            }
+            screen->setAttribute(Qt::WA_DontShowOnScreen);
+            screen->resize(1366, 768);
+            screen->show();
+            for (int i = 0; i < 3; ++i)
+                QApplication::processEvents();
+            const QString file = out.filePath(QString::fromLatin1(shot.file) + QStringLiteral(".png"));
+            if (screen->grab().save(file))
+                ++written;
+            delete screen;
+        }
+        std::printf("%d pictures in %s\n", written, qPrintable(out.path()));
+        return written > 0 ? 0 : 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+}
