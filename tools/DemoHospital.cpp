@@ -6,6 +6,7 @@
 #include "Database.h"
 #include "HospitalInfo.h"
 #include "HospitalMasters.h"
+#include "Money.h"
 #include "RegistrationDesk.h"
 #include "Session.h"
 #include "StaffBasicsService.h"
@@ -275,7 +276,7 @@ void DemoHospital::run(Database& db) const
             AccountSessions::CloseRequest close{1,
                                                 snid,
                                                 cash,
-                                                QString::number(qRound(cash)),
+                                                Money::fromDouble(cash).text(),
                                                 QStringLiteral("Waqas Ali"),
                                                 QStringLiteral("Adeel Anwar")};
             must(sessions.closeAndStartNew(close), QStringLiteral("closing the session"));
