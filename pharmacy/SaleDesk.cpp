@@ -539,6 +539,14 @@ std::optional<Problem> SaleDesk::loadInvoiceForReturn(qint64 invoice, SaleBill& 
 
 std::optional<Problem> SaleDesk::checkDiscount(const SaleBill& bill)
 {
+    // The lines first: the totals below are worked out only from sound prices.
+    for (const SaleLine& l : bill.lines)
+        if (auto p = linePriceRefusal(l))
+            return p;
+    if (!std::isfinite(bill.disc) || !std::isfinite(bill.received))
+        return Problem::critical(
+            QStringLiteral("Discount can not be more than the Total. Please correct Discount."),
+            QStringLiteral("Discount"), QStringLiteral("txtDisc2"));
     const SaleTotals t = SaleTotals::of(bill);
     const bool over = bill.disc < 0 || (bill.discType == 2 && bill.disc > 100) ||
                       (bill.discType != 2 && bill.disc > double(t.total)) || t.net < 0;
@@ -580,8 +588,13 @@ SaleResult SaleDesk::save(const SaleBill& input)
         r.problem = p;
         return r;
     }
-    if (auto p = checkDiscount(input)) {
-        r.problem = p;
+    try {
+        if (auto p = checkDiscount(input)) {
+            r.problem = p;
+            return r;
+        }
+    } catch (const MoneyError& e) {
+        r.problem = Problem::critical(e.text(), QStringLiteral("Error"));
         return r;
     }
     // A bill discount on a sale needs its own right, whatever the screen allowed.
@@ -633,10 +646,6 @@ SaleResult SaleDesk::save(const SaleBill& input)
                         r.problem = p;
                         return r;
                     }
-                }
-                if (auto p = linePriceRefusal(l)) {
-                    r.problem = p;
-                    return r;
                 }
             }
             if (!sale && bill.fromInvoice > 0) {

@@ -4,6 +4,7 @@
 // build on: stock bought and put at the counter, an admission, a registration to order tests on.
 #include "AdmissionDesk.h"
 #include "Database.h"
+#include "Dialect.h"
 #include "Money.h"
 #include "Payroll.h"
 #include "Session.h"

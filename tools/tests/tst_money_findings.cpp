@@ -124,10 +124,10 @@ void TestMoneyFindings::recoveryDiscountIsNoCash()
     QCOMPARE(desk.balance(), 0.0);
     QVERIFY(!desk.discharge(desk.startDischarge(), QDate::currentDate(), {}));
     QCOMPARE(desk.balance(), 0.0);
-    QCOMPARE(db().scalar("select count(*) from PAccount where PRNO = ? and Details = ?",
-                         {pr, QStringLiteral("Cash Received")})
+    // The recovery is the PR number's only cash row: the discharge collected nothing.
+    QCOMPARE(db().scalar("select count(*) from PAccount where PRNO = ? and ACTNo = 107", {pr})
                  .toInt(),
-             0);
+             1);
     QCOMPARE(sessions.sessionCash(Counter::Admission, snid) - before, 900.0);
     QCOMPARE(m_fx->ledgerCents("DR - CR", "PRNo = ? and AccTID = 107", {pr}), 90000LL);
     // The discount's own pair, once, re-posted by the final accounts; the advance is settled.
@@ -298,6 +298,13 @@ void TestMoneyFindings::postingRunKeepsTheStoreAboveZero()
     QCOMPARE(db().scalar("select Qty from BatchExpiry where Code = 'INS' and Batch = 'B1'").toInt(),
              3);
     QCOMPARE(db().scalar("select count(*) from IssueDet where IssNo = ?", {lost}).toInt(), 0);
+    // The check sees the note still without its lines, and nothing else.
+    for (const CheckRule& rule : checkDatabase(db()))
+        QCOMPARE(rule.violations,
+                 qint64(rule.name == QLatin1String("every document header has its lines") ? 1 : 0));
+    // Someone who read the report settles the note by hand.
+    db().exec("delete from IssueDetTemp where IssNo = ?", {lost});
+    db().exec("delete from IssueM where IssNo = ?", {lost});
 }
 
 // A11: a salary paid by cheque names the employee on its payable row.

@@ -231,10 +231,10 @@ void TestMoneyProperty::cashEqualsTheDocuments()
             const bool in = pick(2) == 0;
             const bool unbalanced = pick(8) == 0;
             VoucherLine cash{Account::Cash, QStringLiteral("Cash"), QStringLiteral("p"),
-                             in ? a : 0.0, in ? 0.0 : a};
+                             in ? a : 0.0, in ? 0.0 : a, 0, 0, {}};
             VoucherLine other{Account::Bank, QStringLiteral("Bank"), QStringLiteral("p"),
                               in ? 0.0 : a + (unbalanced ? 0.01 : 0.0),
-                              in ? a + (unbalanced ? 0.01 : 0.0) : 0.0};
+                              in ? a + (unbalanced ? 0.01 : 0.0) : 0.0, 0, 0, {}};
             std::optional<Problem> p = v.addLine(cash);
             if (!p)
                 p = v.addLine(other);
@@ -412,11 +412,14 @@ void TestMoneyProperty::cashEqualsTheDocuments()
         QSqlQuery q = db.exec(QStringLiteral("select RNDT, LOC, SUM(%1 - %2) from AccTransactions"
                                              " group by RNDT, LOC having SUM(%1 - %2) <> 0")
                                   .arg(db.dialect().cents("DR"), db.dialect().cents("CR")));
-        QVERIFY2(!q.next(), qPrintable(QStringLiteral("entry %1 (origin %2) is off by %3 (%4)")
-                                           .arg(q.value(0).toString())
-                                           .arg(q.value(1).toInt())
-                                           .arg(q.value(2).toLongLong())
-                                           .arg(QString::fromLatin1(where))));
+        QString off;
+        if (q.next())
+            off = QStringLiteral("entry %1 (origin %2) is off by %3 (%4)")
+                      .arg(q.value(0).toString())
+                      .arg(q.value(1).toInt())
+                      .arg(q.value(2).toLongLong())
+                      .arg(QString::fromLatin1(where));
+        QVERIFY2(off.isEmpty(), qPrintable(off));
     }
     const QList<CheckRule> rules = checkDatabase(db);
     QVERIFY2(totalViolations(rules) == 0,
