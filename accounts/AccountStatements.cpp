@@ -1,13 +1,14 @@
 #include "AccountStatements.h"
 
 #include "Database.h"
+#include "Dialect.h"
 #include "Format.h"
 #include "Ledger.h"
+#include "Money.h"
 #include "Session.h"
 #include "Statements.h"
 
 #include <QSqlQuery>
-#include <cmath>
 
 namespace wdx {
 
@@ -16,11 +17,6 @@ namespace {
 QString amount(double value)
 {
     return formatAmount(value, 2, true);
-}
-
-qint64 cents(double value)
-{
-    return std::llround(roundHalfAway(value, 2) * 100.0);
 }
 
 const QString kRange = QStringLiteral(" where TrDate >= ? and TrDate <= ? ");
@@ -92,15 +88,19 @@ CashBalances AccountStatements::cashBalances(const QDate& from, const QDate& to)
 {
     // Both balances are summed by the database in one statement over the cash account's rows
     // up to the last day; the opening is the part dated before the first.
+    const Dialect& d = m_db.dialect();
+    const QString drcr = d.cents(QStringLiteral("COALESCE(DR, 0)")) + QStringLiteral(" - ") +
+                         d.cents(QStringLiteral("COALESCE(CR, 0)"));
     QSqlQuery q = m_db.exec(
-        QStringLiteral("select COALESCE(SUM(CASE WHEN TrDate < ? THEN DR - CR ELSE 0 END), 0), "
-                       "COALESCE(SUM(DR - CR), 0) from AccTransactions where AccTID = ? and "
-                       "TrDate <= ?"),
+        QStringLiteral("select COALESCE(SUM(CASE WHEN TrDate < ? THEN %1 ELSE 0 END), 0), "
+                       "COALESCE(SUM(%1), 0) from AccTransactions where AccTID = ? and "
+                       "TrDate <= ?")
+            .arg(drcr),
         {from, Account::Cash, to});
     CashBalances b;
     if (q.next()) {
-        b.opening = roundHalfAway(q.value(0).toDouble(), 2);
-        b.closing = roundHalfAway(q.value(1).toDouble(), 2);
+        b.opening = Money::fromCents(q.value(0).toLongLong()).toDb();
+        b.closing = Money::fromCents(q.value(1).toLongLong()).toDb();
     }
     return b;
 }
@@ -169,14 +169,14 @@ AccountsPrintout AccountStatements::trialBalance(const QDate& from, const QDate&
 IncomeFigures AccountStatements::incomeFigures(double revenue, double expense)
 {
     IncomeFigures f;
-    f.revenue = roundHalfAway(revenue, 2);
-    f.expense = roundHalfAway(expense, 2);
-    const qint64 r = cents(revenue), e = cents(expense);
+    const Money r = Money::fromDouble(revenue), e = Money::fromDouble(expense);
+    f.revenue = r.toDb();
+    f.expense = e.toDb();
     if (r > e) {
-        f.net = (r - e) / 100.0;
+        f.net = (r - e).toDb();
         f.netCaption = QStringLiteral("Net Profit");
     } else {
-        f.net = (e - r) / 100.0;
+        f.net = (e - r).toDb();
         f.netCaption = QStringLiteral("Net Loss");
     }
     return f;
@@ -217,9 +217,9 @@ AccountsPrintout AccountStatements::balanceSheet(BalanceFigures* figures) const
         "AccHID = 2 THEN cr ELSE 0 END), 0), COALESCE(SUM(CASE WHEN AccHID = 3 THEN cr ELSE 0 "
         "END), 0) from BalanceSheet"));
     if (q.next()) {
-        f.assets = roundHalfAway(q.value(0).toDouble(), 2);
-        f.liabilities = roundHalfAway(q.value(1).toDouble(), 2);
-        f.capital = roundHalfAway(q.value(2).toDouble(), 2);
+        f.assets = Money::fromDb(q.value(0)).toDb();
+        f.liabilities = Money::fromDb(q.value(1)).toDb();
+        f.capital = Money::fromDb(q.value(2)).toDb();
     }
     q.finish();
     // The period's result is the last capital line.

@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "Format.h"
 #include "Ledger.h"
+#include "Money.h"
 #include "Report.h"
 #include "Routines.h"
 #include "Session.h"
@@ -11,7 +12,6 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <algorithm>
-#include <cmath>
 
 namespace wdx {
 
@@ -52,7 +52,7 @@ QString slashDate(const QDate& d)
 
 QString runningBalanceText(double balance)
 {
-    const qint64 whole = std::llround(roundHalfAway(balance, 0));
+    const qint64 whole = Money::fromDouble(balance).whole().cents() / 100;
     return whole > 0 ? QString::number(whole)
                      : QLatin1Char('[') + QString::number(whole) + QLatin1Char(']');
 }
@@ -217,7 +217,11 @@ void PartyLedger::setSupplierSums(Database& db, LedgerEntry& entry)
         balances.insert(sid, refreshSupplierBalance(db, int(sid)));
     }
     for (LedgerLine& l : entry.lines)
-        l.CSum = std::llround(roundHalfAway(balances.value(l.PerID.toLongLong()) - l.DR, 0));
+        l.CSum = (Money::fromCents(balances.value(l.PerID.toLongLong()) * 100) -
+                  Money::fromDouble(l.DR))
+                     .whole()
+                     .cents() /
+                 100;
 }
 
 std::optional<Problem> PartyLedger::save()
@@ -246,12 +250,10 @@ qint64 PartyLedger::supplierBalance(qint64 supplier)
 
 double PartyLedger::bankBalance(qint64 bank)
 {
-    return roundHalfAway(
-        m_db.scalar(QStringLiteral("select COALESCE(SUM(DR - CR), 0) from AccTransactions "
-                                   "where AccTID = ? and PerID = ?"),
+    return sumCents(m_db, QStringLiteral("DR"), QStringLiteral("CR"),
+                    QStringLiteral("from AccTransactions where AccTID = ? and PerID = ?"),
                     {Account::Bank, bank})
-            .toDouble(),
-        2);
+        .toDb();
 }
 
 PartyLedger::Filter PartyLedger::listFilter(const QDate& from, const QDate& to, qint64 party) const
@@ -304,8 +306,8 @@ PageTotals PartyLedger::totals(const Filter& f) const
         f.params);
     PageTotals t;
     if (q.next()) {
-        t.debit = roundHalfAway(q.value(0).toDouble(), 2);
-        t.credit = roundHalfAway(q.value(1).toDouble(), 2);
+        t.debit = Money::fromDb(q.value(0)).toDb();
+        t.credit = Money::fromDb(q.value(1)).toDb();
     }
     return t;
 }
@@ -409,15 +411,15 @@ AccountsPrintout PartyLedger::statement(const QDate& from, const QDate& to, qint
     while (rows.next())
         lines.append({rows.value(0), rows.value(1), rows.value(2), rows.value(3), rows.value(4)});
     rows.finish();
-    qint64 balanceCents = 0;
+    Money balance;
     int sno = 0;
     for (const QVariantList& l : lines) {
-        const double dr = roundHalfAway(l.at(2).toDouble(), 2);
-        const double cr = roundHalfAway(l.at(3).toDouble(), 2);
-        balanceCents += std::llround(dr * 100.0) - std::llround(cr * 100.0);
+        const Money dr = Money::fromDb(l.at(2));
+        const Money cr = Money::fromDb(l.at(3));
+        balance += dr - cr;
         m_db.exec(QStringLiteral("insert into General (SNO, Dat, Details, A2, B2, C1, CompN, A1) "
                                  "values (?, ?, ?, ?, ?, ?, ?, ?)"),
-                  {++sno, l.at(0), l.at(1), dr, cr, runningBalanceText(balanceCents / 100.0),
+                  {++sno, l.at(0), l.at(1), dr.toDb(), cr.toDb(), runningBalanceText(balance.toDb()),
                    computer, l.at(4)});
     }
     p.data = ReportData::fromSql(m_db,

@@ -1,21 +1,13 @@
 #include "Statements.h"
 
 #include "Database.h"
+#include "Dialect.h"
 #include "Format.h"
+#include "Money.h"
 
 #include <QSqlQuery>
-#include <cmath>
 
 namespace wdx {
-
-namespace {
-
-qint64 cents(double amount)
-{
-    return std::llround(roundHalfAway(amount, 2) * 100.0);
-}
-
-} // namespace
 
 void BalSheet(Database& db)
 {
@@ -31,11 +23,14 @@ void BalSheet(Database& db)
     // The ledger is read once: each account's debits and credits, then its head decides the
     // table and the side. The result is worked out in whole cents from the rounded rows, so the
     // sheet balances to the cent.
+    const Dialect& d = db.dialect();
     QSqlQuery q = db.exec(
         QStringLiteral("select t.AccTID, t.AccHid, t.account_title, a.D, a.C from (select "
-                       "AccTID, SUM(DR) AS D, SUM(CR) AS C from AccTransactions group by AccTID) a"
+                       "AccTID, SUM(%1) AS D, SUM(%2) AS C from AccTransactions group by AccTID) a"
                        " join AccTitles t on t.AccTID = a.AccTID where t.AccHid between 1 and 5"
-                       " order by t.AccTID"));
+                       " order by t.AccTID")
+            .arg(d.cents(QStringLiteral("COALESCE(DR, 0)")),
+                 d.cents(QStringLiteral("COALESCE(CR, 0)"))));
     struct Row {
         int id, head;
         QString title;
@@ -44,7 +39,8 @@ void BalSheet(Database& db)
     QList<Row> rows;
     while (q.next())
         rows.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString(),
-                     cents(q.value(3).toDouble()), cents(q.value(4).toDouble())});
+                     Money::fromCents(q.value(3).toLongLong()).cents(),
+                     Money::fromCents(q.value(4).toLongLong()).cents()});
     q.finish();
 
     qint64 result = 0;

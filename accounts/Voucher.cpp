@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "Format.h"
 #include "Ledger.h"
+#include "Money.h"
 #include "Routines.h"
 #include "Session.h"
 
@@ -12,11 +13,6 @@
 namespace wdx {
 
 namespace {
-
-qint64 cents(double amount)
-{
-    return std::llround(roundHalfAway(amount, 2) * 100.0);
-}
 
 QString freshKey(Database& db, const QString& documents)
 {
@@ -52,10 +48,17 @@ std::optional<Problem> Voucher::addLine(VoucherLine line)
         return Problem::warning(QStringLiteral("Please select the appropriate account"),
                                 QStringLiteral("Software Management System....."),
                                 QStringLiteral("subAccount"));
-    line.DR = roundHalfAway(line.DR, 2);
-    line.CR = roundHalfAway(line.CR, 2);
-    if (!std::isfinite(line.DR) || !std::isfinite(line.CR) || (line.DR == 0.0 && line.CR == 0.0) ||
-        line.DR < 0.0 || line.CR < 0.0)
+    Money dr, cr;
+    try {
+        dr = Money::fromDouble(line.DR);
+        cr = Money::fromDouble(line.CR);
+    } catch (const MoneyError&) {
+        return Problem::warning(QStringLiteral("Please enter valid values of Debit and Credit"),
+                                QStringLiteral("Accounts"), QStringLiteral("debit"));
+    }
+    line.DR = dr.toDb();
+    line.CR = cr.toDb();
+    if ((dr.isZero() && cr.isZero()) || dr.isNegative() || cr.isNegative())
         return Problem::warning(QStringLiteral("Please enter valid values of Debit and Credit"),
                                 QStringLiteral("Accounts"), QStringLiteral("debit"));
     if (line.DR != 0.0 && line.CR != 0.0)
@@ -78,18 +81,18 @@ bool Voucher::removeLine(int index)
 
 qint64 Voucher::debitCents() const
 {
-    qint64 sum = 0;
+    Money sum;
     for (const VoucherLine& l : m_lines)
-        sum += cents(l.DR);
-    return sum;
+        sum += Money::fromDouble(l.DR);
+    return sum.cents();
 }
 
 qint64 Voucher::creditCents() const
 {
-    qint64 sum = 0;
+    Money sum;
     for (const VoucherLine& l : m_lines)
-        sum += cents(l.CR);
-    return sum;
+        sum += Money::fromDouble(l.CR);
+    return sum.cents();
 }
 
 std::optional<Problem> Voucher::save()

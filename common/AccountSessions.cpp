@@ -5,6 +5,7 @@
 #include "Dialect.h"
 #include "Format.h"
 #include "Ledger.h"
+#include "Money.h"
 #include "Session.h"
 
 #include <QSqlQuery>
@@ -124,12 +125,19 @@ std::optional<AccountSession> AccountSessions::openSession(int section)
 
 double AccountSessions::sessionCash(int section, int snid)
 {
-    return m_db
-        .scalar(QStringLiteral("select COALESCE(sum(DR - CR), 0) from AccTransactions where "
-                               "AccTID = ? and LOC in (") +
-                    locsOf(section) + QStringLiteral(") and SnID = ?"),
-                {Account::Cash, snid})
-        .toDouble();
+    return sumCents(m_db, QStringLiteral("DR"), QStringLiteral("CR"),
+                    QStringLiteral("from AccTransactions where AccTID = ? and LOC in (") +
+                        locsOf(section) + QStringLiteral(") and SnID = ?"),
+                    {Account::Cash, snid})
+        .toDb();
+}
+
+bool AccountSessions::amountsAgree(const QString& received, double cash)
+{
+    Money typed;
+    if (!Money::tryParse(received, &typed))
+        return false;
+    return typed.whole() == Money::fromDouble(cash).whole();
 }
 
 std::optional<Problem> AccountSessions::check(const CloseRequest& r)
@@ -141,12 +149,11 @@ std::optional<Problem> AccountSessions::check(const CloseRequest& r)
         return Problem::information(QStringLiteral("Enter Receiver name, please."),
                                     QStringLiteral("Received"), QStringLiteral("receiver"));
     // Amounts are compared as shown: whole numbers.
-    const double received = r.cashReceived.trimmed().toDouble();
-    if (roundHalfAway(received, 0) != roundHalfAway(r.cash, 0))
+    if (!amountsAgree(r.cashReceived, r.cash))
         return Problem::critical(
             QStringLiteral("Received amount is not equal to the Session cash amount. Cannot proceed."),
             QStringLiteral("Amount???"), QStringLiteral("cashReceived"));
-    if (roundHalfAway(received, 0) == 0 && roundHalfAway(r.cash, 0) == 0)
+    if (Money::fromDouble(r.cash).whole().isZero())
         return Problem::critical(
             QStringLiteral("There is no collection amount to close the session. No need to close."),
             QStringLiteral("No Recovery"));
@@ -171,12 +178,12 @@ std::optional<Problem> AccountSessions::closeAndStartNew(const CloseRequest& r)
             QStringLiteral("Session"));
     // Cash that came in after the screen was refreshed must be counted too.
     const double cash = sessionCash(r.section, r.snid);
-    if (roundHalfAway(cash, 0) != roundHalfAway(r.cash, 0))
+    if (Money::fromDouble(cash).whole() != Money::fromDouble(r.cash).whole())
         return Problem::critical(
             QStringLiteral("Received amount is not equal to the Session cash amount. Cannot proceed."),
             QStringLiteral("Amount???"), QStringLiteral("cashReceived"));
     m_db.exec(QStringLiteral("update AccSessions set Cash = ?, CashRec = ? where SecID = ? and SNID = ?"),
-              {roundHalfAway(cash, 2), r.cashReceived.trimmed().toDouble(), r.section, r.snid});
+              {cash, Money::parse(r.cashReceived).toDb(), r.section, r.snid});
     m_db.exec(QStringLiteral("insert into AccSessions (SNID, SecID, SecName, StDate, StTime, UID, "
                              "Act) values (?, ?, ?, ?, ?, ?, 1)"),
               {r.snid + 1, r.section, sectionName(r.section, false), Clock::today(), now(),

@@ -42,6 +42,9 @@ public:
     // Cash collected in the session: net movement of the cash account among the rows of the
     // section's origin codes (pharmacy: sales minus returns, so it can be negative).
     double sessionCash(int section, int snid);
+    // The typed cash against the session's, compared as shown: whole amounts. Text that is no
+    // amount never agrees.
+    static bool amountsAgree(const QString& received, double cash);
 
     // Checks and closes the open session, then starts the next one, in one transaction. Only
     // one workstation can close a given session: the other gets a Problem and should refresh.

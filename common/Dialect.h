@@ -32,6 +32,13 @@ public:
     virtual QString daysBetween(const QString& earlier, const QString& later) const = 0;
     // Rounds an amount expression to the given decimals, halves away from zero on both engines.
     virtual QString round(const QString& expr, int decimals) const = 0;
+    // A stored amount as whole cents (BIGINT), so that sums that decide a posting or a check
+    // add integers: SUM(cents(x)) read back with Money::fromCents.
+    QString cents(const QString& expr) const
+    {
+        return QStringLiteral("CAST(%1 AS BIGINT)")
+            .arg(round(QStringLiteral("(%1) * 100").arg(expr), 0));
+    }
     // A text expression converted to a number (0 when not numeric is not promised).
     virtual QString toNumber(const QString& expr) const = 0;
     // A number expression converted to text.

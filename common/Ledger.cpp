@@ -4,11 +4,11 @@
 #include "Clock.h"
 #include "Dialect.h"
 #include "Format.h"
+#include "Money.h"
 #include "Session.h"
 
 #include <QSqlQuery>
 #include <algorithm>
-#include <cmath>
 
 namespace wdx {
 
@@ -55,9 +55,19 @@ void LedgerEntry::addPair(int debitAccount, int creditAccount, double amount,
 
 namespace {
 
-qint64 cents(double amount)
+// A row's amount in cents; an amount that is no money refuses the entry.
+Money amountOf(double value)
 {
-    return std::llround(roundHalfAway(amount, 2) * 100.0);
+    try {
+        return Money::fromDouble(value);
+    } catch (const MoneyError&) {
+        throw LedgerError(QStringLiteral("A ledger row's amount is not a number."));
+    }
+}
+
+double stored(double value)
+{
+    return amountOf(value).toDb();
 }
 
 // The open session of a counter, read so that a closing on another workstation is either
@@ -128,18 +138,15 @@ void checkBalance(const LedgerEntry& entry)
 {
     if (entry.lines.isEmpty())
         throw LedgerError(QStringLiteral("A ledger entry needs at least one row."));
-    qint64 debit = 0, credit = 0;
+    Money debit, credit;
     for (const LedgerLine& l : entry.lines) {
-        // Not a number or without end: no sum of cents can say whether it balances.
-        if (!std::isfinite(l.DR) || !std::isfinite(l.CR))
-            throw LedgerError(QStringLiteral("A ledger row's amount is not a number."));
-        debit += cents(l.DR);
-        credit += cents(l.CR);
+        debit += amountOf(l.DR);
+        credit += amountOf(l.CR);
     }
     if (debit != credit)
         throw LedgerError(
             QStringLiteral("Debit and credit of the entry are not equal (%1 and %2).")
-                .arg(formatAmount(debit / 100.0, 2), formatAmount(credit / 100.0, 2)));
+                .arg(debit.text(), credit.text()));
 }
 
 } // namespace
@@ -173,7 +180,7 @@ qint64 Ledger::completePair(qint64 trId, int accTid, int refId, double dr, doubl
                        "TrDate, TrTime, Description, DR, CR, RSNO, UID, PRNo, SnID, PID) "
                        "select Acc_pID, ?, ?, PerID, RNDT, LOC, TrDate, TrTime, ?, ?, ?, RSNO, "
                        "UID, PRNo, SnID, PID from AccTransactions where TrID = ? returning TrID"),
-        {accTid, refId, description, roundHalfAway(dr, 2), roundHalfAway(cr, 2), trId});
+        {accTid, refId, description, stored(dr), stored(cr), trId});
 }
 
 QList<qint64> Ledger::write(const LedgerEntry& entry, int period, int userId, int session)
@@ -188,7 +195,7 @@ QList<qint64> Ledger::write(const LedgerEntry& entry, int period, int userId, in
                            "?, ?, ?) returning TrID"),
             {period, l.AccTID, l.RefID, l.PerID, entry.RNDT,
              l.TmpRNDT.isEmpty() ? QVariant() : QVariant(l.TmpRNDT), entry.LOC, entry.TrDate, time,
-             l.Description, roundHalfAway(l.DR, 2), roundHalfAway(l.CR, 2), l.RSNO, userId,
+             l.Description, stored(l.DR), stored(l.CR), l.RSNO, userId,
              entry.PRNo, session, l.CSum, entry.PID}));
     }
     return ids;
@@ -203,7 +210,7 @@ bool Ledger::restatePair(int loc, const QString& prNo, int debitAccount, int cre
     const qint64 credits = m_db.scalar(find, {loc, prNo, creditAccount, debitAccount}).toLongLong();
     if (debits != 1 || credits != 1)
         return false;
-    const double value = roundHalfAway(amount, 2);
+    const double value = stored(amount);
     const QString update = QStringLiteral("update AccTransactions set DR = ?, CR = ?, "
                                           "Description = ?, UID = ? where LOC = ? and PRNo = ? "
                                           "and AccTID = ? and RefID = ?");
@@ -222,13 +229,10 @@ void Ledger::postBatch(const LedgerEntry& entry)
         post(entry);
         return;
     }
-    qint64 debit = 0, credit = 0;
+    Money debit, credit;
     for (const LedgerLine& l : entry.lines) {
-        // Not a number or without end: no sum of cents can say whether it balances.
-        if (!std::isfinite(l.DR) || !std::isfinite(l.CR))
-            throw LedgerError(QStringLiteral("A ledger row's amount is not a number."));
-        debit += cents(l.DR);
-        credit += cents(l.CR);
+        debit += amountOf(l.DR);
+        credit += amountOf(l.CR);
     }
     if (debit != credit) {
         post(entry); // refuses it with its own message
@@ -248,8 +252,8 @@ void Ledger::postBatch(const LedgerEntry& entry)
             per << arrayInteger(l.PerID);
             tmp << arrayText(l.TmpRNDT.isEmpty() ? QVariant() : QVariant(l.TmpRNDT));
             text << arrayText(l.Description);
-            dr << arrayNumber(roundHalfAway(l.DR, 2));
-            cr << arrayNumber(roundHalfAway(l.CR, 2));
+            dr << arrayNumber(stored(l.DR));
+            cr << arrayNumber(stored(l.CR));
             rsno << arrayInteger(l.RSNO);
             csum << arrayNumber(l.CSum);
         }
@@ -288,8 +292,8 @@ void Ledger::postBatch(const LedgerEntry& entry)
                    QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
             params << period << l.AccTID << l.RefID << l.PerID << entry.RNDT
                    << (l.TmpRNDT.isEmpty() ? QVariant() : QVariant(l.TmpRNDT)) << entry.LOC
-                   << entry.TrDate << time << l.Description << roundHalfAway(l.DR, 2)
-                   << roundHalfAway(l.CR, 2) << l.RSNO << m_session.CurrentUserId << entry.PRNo
+                   << entry.TrDate << time << l.Description << stored(l.DR)
+                   << stored(l.CR) << l.RSNO << m_session.CurrentUserId << entry.PRNo
                    << session << l.CSum << entry.PID;
         }
         m_db.exec(sql, params);
@@ -307,7 +311,7 @@ bool Ledger::restatePair(int loc, const QString& prNo, qint64 perId, int debitAc
     if (m_db.scalar(QStringLiteral("select count(*)") + where, debit).toLongLong() != 1 ||
         m_db.scalar(QStringLiteral("select count(*)") + where, credit).toLongLong() != 1)
         return false;
-    const double value = roundHalfAway(amount, 2);
+    const double value = stored(amount);
     const QString update = QStringLiteral("update AccTransactions set DR = ?, CR = ?, UID = ? "
                                           "where TrID in (select TrID") +
                            where + QLatin1Char(')');
@@ -316,6 +320,26 @@ bool Ledger::restatePair(int loc, const QString& prNo, qint64 perId, int debitAc
     m_db.exec(update, QVariantList{0.0, value, m_session.CurrentUserId} + credit);
     tx.commit();
     return true;
+}
+
+int Ledger::remove(const QString& condition, const QVariantList& params)
+{
+    Transaction tx(m_db);
+    Money debit, credit;
+    QSqlQuery q = m_db.exec(
+        QStringLiteral("select DR, CR from AccTransactions where ") + condition,
+        params);
+    while (q.next()) {
+        debit += Money::fromDb(q.value(0));
+        credit += Money::fromDb(q.value(1));
+    }
+    if (debit != credit)
+        throw LedgerError(QStringLiteral("The ledger rows to remove do not balance (%1 and %2).")
+                              .arg(debit.text(), credit.text()));
+    const int n = m_db.exec(QStringLiteral("delete from AccTransactions where ") + condition, params)
+                      .numRowsAffected();
+    tx.commit();
+    return n;
 }
 
 int Ledger::neutralise(const QString& description, const QString& condition,

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "Database.h"
+#include "Money.h"
 
 #include <QDate>
 #include <QList>
@@ -41,6 +42,9 @@ inline constexpr int Cash = 107;
 inline constexpr int PharmacySales = 108;
 inline constexpr int DoctorFee = 113;
 inline constexpr int Laboratory = 120;
+// Discounts given when an admitted patient's cash is recovered are booked against admission
+// charges: no separate discount account is seeded.
+inline constexpr int PatientAdmissionCharges = 127;
 inline constexpr int Bank = 130;
 inline constexpr int BedCharges = 134;
 inline constexpr int AdmissionAdvances = 135;
@@ -94,6 +98,13 @@ struct LedgerEntry {
     void addPair(int debitAccount, int creditAccount, double amount, const QString& debitText,
                  const QString& creditText, const QVariant& perId = 0, const QVariant& rsno = 0,
                  const QString& tmpKey = {});
+    void addPair(int debitAccount, int creditAccount, Money amount, const QString& debitText,
+                 const QString& creditText, const QVariant& perId = 0, const QVariant& rsno = 0,
+                 const QString& tmpKey = {})
+    {
+        addPair(debitAccount, creditAccount, amount.toDb(), debitText, creditText, perId, rsno,
+                tmpKey);
+    }
 };
 
 // Writes ledger rows. Every posting screen goes through here, inside its own document
@@ -126,6 +137,11 @@ public:
     // under the same origin and PR number stay as they are; the rows keep their own texts.
     bool restatePair(int loc, const QString& prNo, qint64 perId, int debitAccount,
                      int creditAccount, double amount);
+
+    // Deletes the rows matching condition ('?' placeholders), in the caller's transaction, when
+    // they are whole entries: their debits and credits are equal to the cent. Otherwise throws
+    // LedgerError and deletes nothing. Returns the number of rows deleted.
+    int remove(const QString& condition, const QVariantList& params);
 
     // The open accounting period.
     int openPeriod();

@@ -7,6 +7,7 @@
 #include "LabOrderRows.h"
 #include "LabPrint.h"
 #include "Ledger.h"
+#include "Money.h"
 #include "Routines.h"
 #include "Session.h"
 #include "TestCatalogue.h"
@@ -138,7 +139,7 @@ QList<TestChoice> LabOrderDesk::findTests(const QString& text) const
 
 double LabOrderDesk::linePrice(double cataloguePrice, double typedPrice)
 {
-    return roundHalfAway(cataloguePrice > 0 ? cataloguePrice : typedPrice, 0);
+    return Money::fromDouble(cataloguePrice > 0 ? cataloguePrice : typedPrice).whole().toDb();
 }
 
 bool LabOrderDesk::hasTest(const QString& code) const
@@ -199,7 +200,10 @@ std::optional<Problem> LabOrderDesk::addTest(const QString& code, double typedPr
     if (discount < 0 || discount > price)
         return Problem::critical(QStringLiteral("Discount should not be greater that total price."),
                                  QStringLiteral("Discount??"), QStringLiteral("disc"));
-    const double disc = roundHalfAway(discount, 2);
+    const double disc = Money::fromDouble(discount).toDb();
+    // A discount is given only with the discount right, on every path that sets one.
+    if (disc != 0 && !m_session.Rights.has(LabRights, Flag::RA))
+        return Problem::permissionDenied();
     if (m_invoice <= 0)
         m_invoice = NextNumber(m_db, QStringLiteral("Lab"), QStringLiteral("InvNo"));
     const QString key =
@@ -288,7 +292,7 @@ std::optional<Problem> LabOrderDesk::setTestDiscount(int index, double discount)
     if (discount < 0 || discount > l.Price)
         return Problem::critical(QStringLiteral("Extra Large Discount."),
                                  QStringLiteral("Extra L Disc"));
-    const double disc = roundHalfAway(discount, 2);
+    const double disc = Money::fromDouble(discount).toDb();
     m_db.exec(QStringLiteral("update TempLabAcc set Disc = ?, Net = Price - ? where CompN = ? and "
                              "TmpRNDT = ?"),
               {disc, disc, m_session.ComputerName, l.TmpRNDT});
@@ -389,6 +393,8 @@ std::optional<Problem> LabOrderDesk::saveTests()
     QSet<QString> current;
     for (const TestLine& l : lines)
         current.insert(l.TmpRNDT);
+    if (auto p = discountRefusal(m_db, m_session, m_prNo, Loc::LabTests, linesDisc(lines)))
+        return p;
     const QDate today = Clock::today();
     Ledger ledger(m_db, m_session);
     Transaction tx(m_db);
@@ -420,9 +426,11 @@ std::optional<Problem> LabOrderDesk::saveTests()
     const qint64 party = RegistrationDesk::partyNumber(m_prNo);
     QStringList freshKeys;
     for (const TestLine& l : lines) {
-        const double price = roundHalfAway(l.Price, 0);
-        const double disc = roundHalfAway(l.Disc, 2);
-        const double net = price - disc;
+        const Money priceAmount = Money::fromDouble(l.Price).whole();
+        const Money discAmount = Money::fromDouble(l.Disc);
+        const double price = priceAmount.toDb();
+        const double disc = discAmount.toDb();
+        const double net = (priceAmount - discAmount).toDb();
         QSqlQuery saved = m_db.exec(QStringLiteral("select RefNo, Amount, Disc, SnId from PAccount "
                                                    "where PRNO = ? and LOC = 3 and TmpRNDT = ?"),
                                     {m_prNo, l.TmpRNDT});

@@ -54,7 +54,7 @@ std::optional<Problem> LabOrderDesk::addProcess(const std::optional<SpecialProce
                                  QStringLiteral("No Job"));
     if (auto p = changeRefusal(Flag::RSav))
         return p;
-    const double price = roundHalfAway(process->amount, 2);
+    const double price = Money::fromDouble(process->amount).toDb();
     const QString key =
         NewTempKey(m_db, 15, QStringLiteral("AccTransactions"), QStringLiteral("PAccount"));
     const int number =
@@ -81,7 +81,7 @@ std::optional<Problem> LabOrderDesk::setProcessDiscount(int index, double discou
     if (discount < 0 || discount > l.Price)
         return Problem::critical(QStringLiteral("Extra Large Discount."),
                                  QStringLiteral("Extra L Disc"));
-    const double disc = roundHalfAway(discount, 2);
+    const double disc = Money::fromDouble(discount).toDb();
     m_db.exec(QStringLiteral("update TempExtraLabAcc set Disc = ?, Net = Price - ? where CompN = "
                              "? and TmpRNDT = ?"),
               {disc, disc, m_session.ComputerName, l.TmpRNDT});
@@ -123,6 +123,9 @@ std::optional<Problem> LabOrderDesk::saveProcesses()
     QSet<QString> current;
     for (const ProcessLine& l : lines)
         current.insert(l.TmpRNDT);
+    if (auto p =
+            discountRefusal(m_db, m_session, m_prNo, Loc::LabExtraCharges, linesDisc(lines)))
+        return p;
     Ledger ledger(m_db, m_session);
     Transaction tx(m_db);
     const int openSession = readSession();
@@ -145,9 +148,11 @@ std::optional<Problem> LabOrderDesk::saveProcesses()
     fresh.PRNo = m_prNo;
     QStringList freshKeys;
     for (const ProcessLine& l : lines) {
-        const double price = roundHalfAway(l.Price, 2);
-        const double disc = roundHalfAway(l.Disc, 2);
-        const double net = price - disc;
+        const Money priceAmount = Money::fromDouble(l.Price);
+        const Money discAmount = Money::fromDouble(l.Disc);
+        const double price = priceAmount.toDb();
+        const double disc = discAmount.toDb();
+        const double net = (priceAmount - discAmount).toDb();
         QSqlQuery saved = m_db.exec(QStringLiteral("select SNO2, Amount, Disc, SnId from PAccount "
                                                    "where PRNO = ? and LOC = 7 and TmpRNDT = ?"),
                                     {m_prNo, l.TmpRNDT});

@@ -4,12 +4,17 @@
 
 #include "Database.h"
 #include "Ledger.h"
+#include "Money.h"
 #include "Problem.h"
+#include "Session.h"
+#include "TestCatalogue.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QSqlQuery>
 #include <QString>
+#include <optional>
 
 namespace wdx::orderrows {
 
@@ -91,17 +96,45 @@ inline bool repriceSavedLine(Database& db, Ledger& ledger, const QString& prNo, 
                              const QString& key, double price, double disc, int uid,
                              int openSession, const QSqlQuery& saved)
 {
-    const bool same = qFuzzyCompare(1.0 + saved.value(1).toDouble(), 1.0 + price) &&
-                      qFuzzyCompare(1.0 + saved.value(2).toDouble(), 1.0 + disc);
+    const bool same = Money::fromDb(saved.value(1)) == Money::fromDouble(price) &&
+                      Money::fromDb(saved.value(2)) == Money::fromDouble(disc);
     if (same || saved.value(3).toInt() != openSession)
         return false;
-    const double net = price - disc;
+    const double net = (Money::fromDouble(price) - Money::fromDouble(disc)).toDb();
     db.exec(QStringLiteral("update PAccount set Amount = ?, Disc = ?, AmountIn = ?, AmtRec = ?, "
                            "UID = ? where PRNO = ? and LOC = ? and TmpRNDT = ?"),
             {price, disc, net, net, uid, prNo, loc, key});
     ledger.neutralise(kRemovedText, QStringLiteral("TmpRNDT = ? and LOC = ? and PRNo = ?"),
                       {key, loc, prNo});
     return true;
+}
+
+// The lines' discounts by their working key.
+template <typename Line>
+QHash<QString, Money> linesDisc(const QList<Line>& lines)
+{
+    QHash<QString, Money> out;
+    for (const Line& l : lines)
+        out.insert(l.TmpRNDT, Money::fromDouble(l.Disc));
+    return out;
+}
+
+// A save that would give a discount (a new line with one, or a saved line whose discount
+// changed) needs the discount right, whichever path set it on the working lines.
+inline std::optional<Problem> discountRefusal(Database& db, const Session& session,
+                                              const QString& prNo, int loc,
+                                              const QHash<QString, Money>& discounts)
+{
+    if (session.Rights.has(LabRights, Flag::RA))
+        return std::nullopt;
+    for (auto it = discounts.cbegin(); it != discounts.cend(); ++it) {
+        const QVariant saved = db.scalar(QStringLiteral("select Disc from PAccount where PRNO = ?"
+                                                        " and LOC = ? and TmpRNDT = ?"),
+                                         {prNo, loc, it.key()});
+        if (it.value() != (saved.isValid() ? Money::fromDb(saved) : Money()))
+            return Problem::permissionDenied();
+    }
+    return std::nullopt;
 }
 
 } // namespace wdx::orderrows

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "Format.h"
+#include "Money.h"
 #include "NumberedInsert.h"
 #include "Routines.h"
 #include "Session.h"
@@ -194,7 +195,7 @@ std::optional<Problem> TestCatalogue::checkCommon(const TestRecord& t) const
 void TestCatalogue::writeTest(const TestRecord& t, int& sno)
 {
     const QVariantList values{t.Name.trimmed(), t.HID > 0 ? QVariant(t.HID) : QVariant(), t.POP,
-                              roundHalfAway(t.Price, 2), t.AccTID};
+                              Money::fromDouble(t.Price).toDb(), t.AccTID};
     const QString code = t.Code.trimmed();
     const QVariant existing = LookupValue(m_db, QStringLiteral("TMain"), QStringLiteral("SNO"),
                                           QStringLiteral("Code = ?"), {code});

@@ -6,6 +6,8 @@
 #include "Dialect.h"
 #include "Format.h"
 #include "Ledger.h"
+#include "Money.h"
+#include "PatientOwes.h"
 #include "RegistrationDesk.h"
 #include "Routines.h"
 #include "Session.h"
@@ -58,6 +60,16 @@ QString advanceDebitText(const QString& prNo)
 QString advanceCreditText(const QString& prNo)
 {
     return QStringLiteral("Advance Credited for for Cash  (PRNo: ") + prNo + QLatin1Char(')');
+}
+
+QString discountDebitText(const QString& prNo)
+{
+    return QStringLiteral("Discount Debited for Advance  (PRNo: ") + prNo + QLatin1Char(')');
+}
+
+QString discountCreditText(const QString& prNo)
+{
+    return QStringLiteral("Advance Credited for Discount  (PRNo: ") + prNo + QLatin1Char(')');
 }
 
 } // namespace
@@ -320,8 +332,8 @@ std::optional<Problem> AdmissionDesk::save(AdmissionFields& f)
         return p;
     if (f.discount != 0 && !has(int(Flag::RA)))
         return Problem::permissionDenied();
-    const double rate = roundHalfAway(f.charges.trimmed().toDouble(), 2);
-    const double discount = roundHalfAway(f.discount, 2);
+    const double rate = Money::fromDouble(f.charges.trimmed().toDouble()).toDb();
+    const double discount = Money::fromDouble(f.discount).toDb();
 
     Transaction tx(m_db);
     // The proposed number is never written to: only a patient fetched by "Patient ID:" or
@@ -369,7 +381,7 @@ std::optional<Problem> AdmissionDesk::admit(const QString& prNo, qint64 pid, con
     if (take.numRowsAffected() != 1)
         return bedTaken();
     m_db.exec(QStringLiteral("update PHistory set Admitted = 1 where PRNO = ?"), {prNo});
-    const double net = roundHalfAway(rate - discount, 2);
+    const double net = Money::fromDouble(rate - discount).toDb();
     // One stay per first day: a second move on the same day changes that day's stay.
     const QVariant sameDay = m_db.scalar(
         QStringLiteral("select SNO from Admissions where PRNO = ? and FDate = ?"), {prNo, date});
@@ -409,7 +421,7 @@ void AdmissionDesk::refreshStays(const QString& prNo)
         const Row& r = rows[i];
         const int days = stayDays(r.from, r.to, i == rows.size() - 1, today);
         m_db.exec(QStringLiteral("update Admissions set Dys = ?, TAmount = ? where SNO = ?"),
-                  {days, roundHalfAway(r.net * days, 2), r.sno});
+                  {days, Money::fromDouble(r.net * days).toDb(), r.sno});
     }
 }
 
@@ -485,7 +497,7 @@ std::optional<Problem> AdmissionDesk::changeRoom(int rtid, int roomId, int bedId
     Transaction tx(m_db);
     m_db.exec(QStringLiteral("update Beds set PID = 0 where PID = ?"), {m_patientId});
     if (auto p = admit(m_prNo, m_patientId, Clock::today(), rtid, roomId, bedId,
-                       roundHalfAway(charges, 2), roundHalfAway(discount, 2)))
+                       Money::fromDouble(charges).toDb(), Money::fromDouble(discount).toDb()))
         return p; // rolled back: the patient keeps the old bed
     tx.commit();
     readBedText();
@@ -555,26 +567,22 @@ void AdmissionDesk::runFinalAccounts(const QString& prNo)
     Ledger ledger(m_db, m_session);
 
     // What the patient still owes, read inside this transaction: a second run finds 0.
-    const double due =
-        roundHalfAway(m_db.scalar(QStringLiteral("select COALESCE(sum(AmountIn - AmtRec), 0) "
-                                                 "from PAccount where PRNO = ?"),
-                                  {prNo})
-                          .toDouble(),
-                      2);
-    if (due != 0) {
+    // Discounts given with a recovery count as paid: they are not cash to collect.
+    const Money due = patientOwes(m_db, prNo);
+    if (!due.isZero()) {
         const QString details =
-            due > 0 ? QStringLiteral("Cash Received") : QStringLiteral("Cash Returned back");
+            due > Money() ? QStringLiteral("Cash Received") : QStringLiteral("Cash Returned back");
         m_db.exec(QStringLiteral("insert into PAccount (LOC, RefNo, PRNO, Dat, ACTNo, Details, "
                                  "Code, EID, Amount, Disc, AmountIn, AmtRec, CompN, UID, SnId, "
                                  "RNDT) select ?, ?, PRNO, ?, ?, ?, '0', EID, 0, 0, 0, ?, ?, ?, "
                                  "?, ? from PHistory where PRNO = ?"),
                   {Loc::AdmissionAdvance, Account::Cash, Clock::today(), Account::Cash,
-                   details, due, workstation(), m_session.CurrentUserId, session, m_key2, prNo});
+                   details, due.toDb(), workstation(), m_session.CurrentUserId, session, m_key2, prNo});
         LedgerEntry cash;
         cash.RNDT = m_key2;
         cash.LOC = Loc::AdmissionAdvance;
         cash.PRNo = prNo;
-        if (due > 0) {
+        if (due > Money()) {
             cash.addPair(Account::Cash, Account::AdmissionAdvances, due, advanceDebitText(prNo),
                          advanceCreditText(prNo), party, 0);
         } else {
@@ -585,11 +593,11 @@ void AdmissionDesk::runFinalAccounts(const QString& prNo)
         ledger.post(cash);
     }
 
-    // The charges are posted afresh; the cash pairs stay.
-    m_db.exec(QStringLiteral("delete from AccTransactions where PRNo = ? and LOC in (?, ?) and "
-                             "not ((AccTID = ? and RefID = ?) or (AccTID = ? and RefID = ?))"),
-              {prNo, Loc::AdmissionCharges, Loc::AdmissionAdvance, Account::Cash,
-               Account::AdmissionAdvances, Account::AdmissionAdvances, Account::Cash});
+    // The charges and recovery discounts are posted afresh; the cash pairs stay.
+    ledger.remove(QStringLiteral("PRNo = ? and LOC in (?, ?) and not ((AccTID = ? and RefID = ?)"
+                                 " or (AccTID = ? and RefID = ?))"),
+                  {prNo, Loc::AdmissionCharges, Loc::AdmissionAdvance, Account::Cash,
+                   Account::AdmissionAdvances, Account::AdmissionAdvances, Account::Cash});
     LedgerEntry byLoc[2];
     for (int i = 0; i < 2; ++i) {
         byLoc[i].RNDT = m_key2;
@@ -603,13 +611,20 @@ void AdmissionDesk::runFinalAccounts(const QString& prNo)
     while (q.next()) {
         const QString details = q.value(3).toString();
         LedgerEntry& e = byLoc[q.value(1).toInt() == Loc::AdmissionCharges ? 0 : 1];
-        e.addPair(Account::AdmissionAdvances, q.value(2).toInt(), q.value(4).toDouble(),
+        e.addPair(Account::AdmissionAdvances, q.value(2).toInt(), Money::fromDb(q.value(4)),
                   QStringLiteral("Advance Recovery Debited for ") + details +
                       QStringLiteral(" (PRNo: ") + prNo + QLatin1Char(')'),
                   details + QStringLiteral("  Debited for Advance Rec (PRNo: ") + prNo +
                       QLatin1Char(')'),
                   party, q.value(0));
     }
+    QSqlQuery disc = m_db.exec(QStringLiteral("select SNO, Disc from PAccount where PRNO = ? and "
+                                              "ACTNo = ? and LOC = ? and Disc <> 0 order by SNO"),
+                               {prNo, Account::Cash, Loc::AdmissionAdvance});
+    while (disc.next())
+        byLoc[1].addPair(Account::PatientAdmissionCharges, Account::AdmissionAdvances,
+                         Money::fromDb(disc.value(1)), discountDebitText(prNo),
+                         discountCreditText(prNo), party, disc.value(0));
     for (const LedgerEntry& e : byLoc)
         if (!e.lines.isEmpty())
             ledger.post(e);
@@ -660,8 +675,8 @@ std::optional<Problem> AdmissionDesk::addCharge(int code, double rate, double di
     const ChargeItem item{q.value(0).toInt(),    q.value(1).toString(), q.value(2).toInt(),
                           q.value(3).toString(), q.value(4).toDouble(), q.value(5).toInt()};
     // The catalogue decides whether the price may be changed, whatever the screen sent.
-    const double price = roundHalfAway(chargeRate(item, rate), 2);
-    const double disc = roundHalfAway(discount, 2);
+    const double price = Money::fromDouble(chargeRate(item, rate)).toDb();
+    const double disc = Money::fromDouble(discount).toDb();
     if (disc < 0 || disc > price)
         return Problem::critical(QStringLiteral("Discount should not be greater than total price."),
                                  QStringLiteral("Disc???"), QStringLiteral("chargeDiscount"));
@@ -673,7 +688,7 @@ std::optional<Problem> AdmissionDesk::addCharge(int code, double rate, double di
                              "?, ?, PRNO, ?, ?, ?, ?, EID, ?, ?, ?, 0, ?, ?, ?, ? from PHistory "
                              "where PRNO = ?"),
               {Loc::AdmissionAdvance, Account::Cash, Clock::today(), item.AccTID,
-               item.ExpName, QString::number(item.SNO), price, disc, roundHalfAway(price - disc, 2),
+               item.ExpName, QString::number(item.SNO), price, disc, Money::fromDouble(price - disc).toDb(),
                workstation(), m_session.CurrentUserId, admissionSession(), m_key2, m_prNo});
     tx.commit();
     return std::nullopt;
@@ -700,10 +715,10 @@ std::optional<Problem> AdmissionDesk::deleteCharge(qint64 accountSno)
                                  QStringLiteral("Delete"));
     Transaction tx(m_db);
     // A charge already moved to its income account by the final accounts takes its pair along.
-    m_db.exec(QStringLiteral("delete from AccTransactions where PRNo = ? and LOC = ? and RSNO = ? "
-                             "and (AccTID = ? or RefID = ?)"),
-              {m_prNo, Loc::AdmissionAdvance, accountSno, Account::AdmissionAdvances,
-               Account::AdmissionAdvances});
+    Ledger(m_db, m_session)
+        .remove(QStringLiteral("PRNo = ? and LOC = ? and RSNO = ? and (AccTID = ? or RefID = ?)"),
+                {m_prNo, Loc::AdmissionAdvance, accountSno, Account::AdmissionAdvances,
+                 Account::AdmissionAdvances});
     m_db.exec(QStringLiteral("delete from PAccount where SNO = ?"), {accountSno});
     tx.commit();
     return std::nullopt;
@@ -715,27 +730,47 @@ std::optional<Problem> AdmissionDesk::saveRecovery(double received, double disco
         return Problem::permissionDenied();
     if (auto p = admittedOnly())
         return p;
-    const double amount = roundHalfAway(received, 2);
-    if (amount <= 0)
+    const Money amount = Money::fromDouble(received);
+    if (amount <= Money())
         return Problem::information(QStringLiteral("Enter Recovered amount Please."),
                                     QStringLiteral("Recovery"), QStringLiteral("received"));
-    const double disc = roundHalfAway(discount, 2);
-    if (disc != 0 && !has(int(Flag::RA)))
+    const Money disc = Money::fromDouble(discount);
+    if (disc.isNegative())
+        return Problem::critical(QStringLiteral("Discount cannot be less than 0."),
+                                 QStringLiteral("Disc"), QStringLiteral("discount"));
+    if (!disc.isZero() && !has(int(Flag::RA)))
         return Problem::permissionDenied();
     Transaction tx(m_db);
     m_db.exec(QStringLiteral("insert into PAccount (LOC, RefNo, PRNO, Dat, ACTNo, Details, Code, "
                              "EID, Amount, Disc, AmountIn, AmtRec, CompN, UID, SnId, RNDT) select "
                              "?, ?, PRNO, ?, ?, 'Cash received', '0', EID, 0, ?, 0, ?, ?, ?, ?, ? "
                              "from PHistory where PRNO = ?"),
-              {Loc::AdmissionAdvance, Account::Cash, Clock::today(), Account::Cash, disc,
-               amount, workstation(), m_session.CurrentUserId, admissionSession(), m_key2, m_prNo});
+              {Loc::AdmissionAdvance, Account::Cash, Clock::today(), Account::Cash,
+               disc.toDb(), amount.toDb(), workstation(), m_session.CurrentUserId,
+               admissionSession(), m_key2, m_prNo});
+    const qint64 party = RegistrationDesk::partyNumber(m_prNo);
     LedgerEntry cash;
     cash.RNDT = m_key2;
     cash.LOC = Loc::AdmissionAdvance;
     cash.PRNo = m_prNo;
     cash.addPair(Account::Cash, Account::AdmissionAdvances, amount, advanceDebitText(m_prNo),
-                 advanceCreditText(m_prNo), RegistrationDesk::partyNumber(m_prNo), 0);
-    Ledger(m_db, m_session).post(cash);
+                 advanceCreditText(m_prNo), party, 0);
+    Ledger ledger(m_db, m_session);
+    ledger.post(cash);
+    // The discount settles part of what is owed without cash: its own pair, kept out of the
+    // counter's cash.
+    if (!disc.isZero()) {
+        const QVariant sno = m_db.scalar(QStringLiteral("select max(SNO) from PAccount where "
+                                                        "PRNO = ? and ACTNo = ? and RNDT = ?"),
+                                         {m_prNo, Account::Cash, m_key2});
+        LedgerEntry discountPair;
+        discountPair.RNDT = m_key2;
+        discountPair.LOC = Loc::AdmissionAdvance;
+        discountPair.PRNo = m_prNo;
+        discountPair.addPair(Account::PatientAdmissionCharges, Account::AdmissionAdvances, disc,
+                             discountDebitText(m_prNo), discountCreditText(m_prNo), party, sno);
+        ledger.post(discountPair);
+    }
     tx.commit();
     return std::nullopt;
 }
@@ -818,11 +853,7 @@ QList<Stay> AdmissionDesk::stays() const
 
 double AdmissionDesk::balance() const
 {
-    return m_db
-        .scalar(QStringLiteral("select COALESCE(sum(AmountIn - AmtRec), 0) from PAccount where "
-                               "PRNO = ?"),
-                {m_prNo})
-        .toDouble();
+    return patientOwes(m_db, m_prNo).toDb();
 }
 
 } // namespace wdx

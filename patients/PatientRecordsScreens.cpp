@@ -6,6 +6,7 @@
 #include "FhirFiles.h"
 #include "Format.h"
 #include "GridModel.h"
+#include "Money.h"
 #include "PatientSearch.h"
 #include "Prompt.h"
 #include "ReceptionPrint.h"
@@ -365,7 +366,7 @@ void PatientAccountsScreen::listRows()
         setColumnTwips(m_rows, 0,
                        {0, 600, 800, 0, 0, 0, 0, 0, 4000, 1500, 1500, 1500, 1000, 1200, 0, 0});
         // Whole numbers, rounded after every addition as the totals always were.
-        double sums[3] = {0, 0, 0};
+        Money sums[3];
         QSqlQuery q =
             db().exec(QStringLiteral("select a.Amount, a.Disc, a.AmountIn from AccTitles t "
                                      "join PAccount a on t.AccTID = a.ACTNo where a.PRNO = ? "
@@ -373,10 +374,10 @@ void PatientAccountsScreen::listRows()
                       {pr});
         while (q.next())
             for (int i = 0; i < 3; ++i)
-                sums[i] = roundHalfAway(sums[i] + q.value(i).toDouble(), 0);
-        m_amount->setText(formatAmount(sums[0], 0));
-        m_disc->setText(formatAmount(sums[1], 0));
-        m_net->setText(formatAmount(sums[2], 0));
+                sums[i] = (sums[i] + Money::fromDb(q.value(i))).whole();
+        m_amount->setText(sums[0].text(0));
+        m_disc->setText(sums[1].text(0));
+        m_net->setText(sums[2].text(0));
         for (QLineEdit* e : {m_patient, m_contact, m_age, m_address})
             e->clear();
         if (pr.size() != 12)

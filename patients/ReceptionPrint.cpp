@@ -3,6 +3,7 @@
 #include "Config.h"
 #include "Database.h"
 #include "Format.h"
+#include "PatientOwes.h"
 #include "Routines.h"
 #include "Session.h"
 
@@ -178,12 +179,7 @@ std::optional<ReceptionPrintout> accountStatement(Database& db, const Session& s
         p.report.setVisible(QStringLiteral("Shape2"), false);
         p.report.setVisible(QStringLiteral("line32"), false);
     }
-    const double balance =
-        db.scalar(QStringLiteral("select COALESCE(sum(AmountIn), 0) - COALESCE(sum(AmtRec), 0) "
-                                 "from PAccount where PRNO = ?"),
-                  {prNo})
-            .toDouble();
-    p.report.setCaption(QStringLiteral("Label27"), formatAmount(balance, 0));
+    p.report.setCaption(QStringLiteral("Label27"), patientOwes(db, prNo).text(0));
     p.sql = QStringLiteral("select Dat, Details, Amount, Disc, AmountIn, AmtRec from PAccount "
                            "where PRNO = ? order by SNO");
     p.params = {prNo};

@@ -5,6 +5,7 @@
 #include "Database.h"
 #include "Format.h"
 #include "Ledger.h"
+#include "Money.h"
 #include "Routines.h"
 #include "Session.h"
 
@@ -152,7 +153,7 @@ void RegistrationDesk::LoadAccount(int mode)
 void RegistrationDesk::chooseConsultant(const Consultant& consultant)
 {
     const QString ws = workstation();
-    const double fee = roundHalfAway(consultant.cFee, 2);
+    const double fee = Money::fromDouble(consultant.cFee).toDb();
     Transaction tx(m_db);
     const bool hasLine =
         QueryHasRows(m_db, QStringLiteral("select 1 from TempAcc where CompN = ? and ACTNo = ?"),
@@ -222,7 +223,7 @@ std::optional<Problem> RegistrationDesk::setDiscount(int index, double discount)
     if (discount < 0 || line.Price < discount)
         return Problem::critical(QStringLiteral("Extra Large Discount."),
                                  QStringLiteral("Extra L Disc"));
-    const double disc = roundHalfAway(discount, 2);
+    const double disc = Money::fromDouble(discount).toDb();
     m_db.exec(QStringLiteral("update TempAcc set Disc = ?, Net = Price - ? where LineID = ?"),
               {disc, disc, line.lineId});
     return std::nullopt;
@@ -337,10 +338,10 @@ void RegistrationDesk::postFeeLines(const RegistrationFields& f, qint64 visitSno
             {visitSno, l.ACTNo, m_prNo});
         const QVariantList amounts{QStringLiteral("OPD"),
                                    f.eid,
-                                   roundHalfAway(l.Price, 2),
-                                   roundHalfAway(l.Disc, 2),
-                                   roundHalfAway(l.Net, 2),
-                                   roundHalfAway(l.Net, 2),
+                                   Money::fromDouble(l.Price).toDb(),
+                                   Money::fromDouble(l.Disc).toDb(),
+                                   Money::fromDouble(l.Net).toDb(),
+                                   Money::fromDouble(l.Net).toDb(),
                                    ws,
                                    m_session.CurrentUserId,
                                    session};

@@ -91,10 +91,11 @@ int restorePurchaseLines(Database& db)
 
 // 3. Issue lines kept only in their copy, for notes whose header exists; the point's rows
 // are made when missing and recomputed with the store's.
-int restoreIssueLines(Database& db)
+int restoreIssueLines(Database& db, QStringList* held)
 {
     const auto lost = rows(
-        db, QStringLiteral("SELECT t.LineID, t.Code, t.Batch, h.IssID FROM IssueDetTemp t"
+        db, QStringLiteral("SELECT t.LineID, t.Code, t.Batch, h.IssID, t.IssNo, t.SNO"
+                           " FROM IssueDetTemp t"
                            " JOIN IssueM h ON h.IssNo = t.IssNo"
                            " WHERE NOT EXISTS (SELECT 1 FROM IssueDet d WHERE d.IssNo = t.IssNo)"
                            " AND EXISTS (SELECT 1 FROM Stock s WHERE s.Code = t.Code)"
@@ -105,7 +106,10 @@ int restoreIssueLines(Database& db)
     StockModel stock(db);
     int restored = 0;
     for (const QVariantList& l : lost) {
-        restored +=
+        // Each line in its own savepoint: one that would take more than the store holds stays
+        // out, as its save would have refused it.
+        Transaction line(db);
+        const int added =
             db.exec(QStringLiteral("INSERT INTO IssueDet (sno, IssNo, Code, name, Batch, Qty)"
                                    " SELECT t.SNO, t.IssNo, t.Code, t.Name, t.Batch,"
                                    " COALESCE(t.Qty, 0) FROM IssueDetTemp t"
@@ -117,12 +121,23 @@ int restoreIssueLines(Database& db)
         const QString code = l.at(1).toString();
         const QString batch = l.at(2).toString();
         const int point = l.at(3).toInt();
+        stock.lockItems({code});
         stock.ensurePointItem(code, point);
         stock.ensurePointBatch(code, batch, point);
+        if (!stock.settle({{Movement::Issue, l.at(5).toInt(), code, batch, point}}).isEmpty()) {
+            if (held)
+                held->append(QStringLiteral("note %1 line %2 (%3, batch %4)")
+                                 .arg(l.at(4).toLongLong())
+                                 .arg(l.at(5).toInt())
+                                 .arg(code, batch));
+            continue; // rolled back with its savepoint
+        }
         UpdateQty(db, code);
         UpdateBatchQtyM(db, code, batch);
         ChkQtyIssue(db, code, point);
         ChkQtyIssueBatch(db, code, point, batch);
+        line.commit();
+        restored += added;
     }
     return restored;
 }
@@ -275,14 +290,20 @@ QString PostingReport::summary() const
                           "Store batches made: %4\n"
                           "Point batches made: %5\n"
                           "Sale invoices given both ledger rows: %6\n"
-                          "Sale invoices given their missing ledger row: %7\n")
+                          "Sale invoices given their missing ledger row: %7\n"
+                          "Issue lines not restored (stock would go below zero): %8\n")
         .arg(orphanBatches)
         .arg(purchaseLines)
         .arg(issueLines)
         .arg(storeBatches)
         .arg(pointBatches)
         .arg(ledgerPairs)
-        .arg(ledgerHalves);
+        .arg(ledgerHalves)
+        .arg(heldIssueLines.size()) +
+           (heldIssueLines.isEmpty()
+                ? QString()
+                : QStringLiteral("  ") + heldIssueLines.join(QStringLiteral("\n  ")) +
+                      QLatin1Char('\n'));
 }
 
 PostingReport PostRecords(Database& db, const Session& session)
@@ -295,7 +316,7 @@ PostingReport PostRecords(Database& db, const Session& session)
         db.exec(QStringLiteral("SELECT 1 FROM (SELECT pg_advisory_xact_lock(2112)) l"));
     r.orphanBatches = removeOrphanBatches(db);
     r.purchaseLines = restorePurchaseLines(db);
-    r.issueLines = restoreIssueLines(db);
+    r.issueLines = restoreIssueLines(db, &r.heldIssueLines);
     r.storeBatches = makeStoreBatches(db);
     r.pointBatches = makePointBatches(db);
     r.ledgerPairs = postMissingPairs(db, session);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace wdx {
 
@@ -16,6 +17,9 @@ struct PostingReport {
     int pointBatches = 0;  // point batches made for issued batches
     int ledgerPairs = 0;   // sale invoices given both ledger rows
     int ledgerHalves = 0;  // sale invoices given their missing ledger row
+    // Issue lines left in their copy because the store does not hold what they take
+    // ("note N line M (code, batch L)").
+    QStringList heldIssueLines;
 
     int total() const;
     // One line per step, for the administration tool.

@@ -3,8 +3,10 @@
 #include "Clock.h"
 #include "ConflictRetry.h"
 #include "Database.h"
+#include "Dialect.h"
 #include "Format.h"
 #include "Ledger.h"
+#include "Money.h"
 #include "Routines.h"
 #include "Session.h"
 #include "StockModel.h"
@@ -25,6 +27,9 @@ const QStringList kSaleColumns{
     QStringLiteral("Units"),  QStringLiteral("Pack"), QStringLiteral("Disc"),
     QStringLiteral("Stax"),   QStringLiteral("Net"),  QStringLiteral("Cost"),
     QStringLiteral("Profit"), QStringLiteral("PID")};
+
+// The rights section of the stock screens.
+constexpr int kStockRights = 7;
 
 Problem noItem(const QString& code)
 {
@@ -120,6 +125,20 @@ QDate expiryDate(const QString& text)
     return {};
 }
 
+// A line discount outside 0-100 %, or a negative price or tax, is refused at entry and again
+// in the save.
+std::optional<Problem> linePriceRefusal(const SaleLine& l)
+{
+    if (!std::isfinite(l.disc) || l.disc < 0 || l.disc > 100)
+        return Problem::critical(QStringLiteral("Discount should be from 0 to 100 %."),
+                                 QStringLiteral("Discount"), QStringLiteral("txtDisc"));
+    if (!std::isfinite(l.stp) || !std::isfinite(l.stax) || !std::isfinite(l.cost) ||
+        !std::isfinite(l.tp) || l.stp < 0 || l.stax < 0 || l.cost < 0 || l.tp < 0)
+        return Problem::critical(QStringLiteral("Price and tax cannot be less than 0."),
+                                 QStringLiteral("Price"), QStringLiteral("txtSTP"));
+    return std::nullopt;
+}
+
 Problem saleLessQty(qint64 units, int pack)
 {
     const qint64 p = std::max(1, pack);
@@ -138,14 +157,18 @@ double SaleLine::packs() const
     return double(qty) + double(units) / double(std::max(1, pack));
 }
 
-double SaleLine::net() const
+Money SaleLine::netAmount() const
 {
-    return roundHalfAway((stp * (1.0 - disc / 100.0) + stax) * packs(), 2);
+    const Money each = Money::fromDouble(stp).lessPercent(Money::percentHundredths(disc)) +
+                       Money::fromDouble(stax);
+    return each.timesPacks(qty, units, pack);
 }
 
-double SaleLine::profit() const
+Money SaleLine::profitAmount() const
 {
-    return roundHalfAway((stp * (1.0 - disc / 100.0) - cost) * packs(), 2);
+    const Money each = Money::fromDouble(stp).lessPercent(Money::percentHundredths(disc)) -
+                       Money::fromDouble(cost);
+    return each.timesPacks(qty, units, pack);
 }
 
 QVariantMap SaleLine::toWorking() const
@@ -180,22 +203,28 @@ SaleLine SaleLine::fromWorking(const QVariantMap& r)
 SaleTotals SaleTotals::of(const SaleBill& bill)
 {
     SaleTotals t;
-    double sum = 0;
+    Money sum, profit;
     for (const SaleLine& l : bill.lines) {
-        sum += l.net();
-        t.profit += l.profit();
+        sum += l.netAmount();
+        profit += l.profitAmount();
     }
-    t.profit = roundHalfAway(t.profit, 2);
-    t.total = qint64(roundHalfAway(sum, 0));
+    t.profit = profit.toDb();
+    const Money total = sum.whole();
+    t.total = total.cents() / 100;
+    Money net;
     if (bill.discType == 2) {
-        t.discAmount = roundHalfAway(double(t.total) * bill.disc / 100.0, 2);
-        t.net = roundHalfAway(double(t.total) - double(t.total) * bill.disc / 100.0, 0);
+        const qint64 rate = Money::percentHundredths(bill.disc);
+        t.discAmount = total.percent(rate).toDb();
+        net = total.lessPercent(rate).whole();
     } else {
-        t.discAmount = roundHalfAway(bill.disc, 2);
-        t.net = roundHalfAway(double(t.total) - bill.disc, 2);
+        const Money disc = Money::fromDouble(bill.disc);
+        t.discAmount = disc.toDb();
+        net = total - disc;
     }
-    if (bill.received > 0 && t.net > 0)
-        t.returned = qint64(roundHalfAway(bill.received - t.net, 0));
+    t.net = net.toDb();
+    const Money received = Money::fromDouble(bill.received);
+    if (received > Money() && net > Money())
+        t.returned = (received - net).whole().cents() / 100;
     return t;
 }
 
@@ -299,7 +328,7 @@ std::optional<Problem> SaleDesk::checkStock(const SaleLine& line, qint64 fromInv
             return noBatch();
         if (fromInvoice > 0)
             return checkReturnCap(line, fromInvoice, 0);
-        return std::nullopt;
+        return checkTypedReturnCap(line);
     }
     QSqlQuery q = m_db.exec(QStringLiteral("SELECT Qty, Units FROM BatchExpIssued"
                                            " WHERE Code = ? AND Batch = ? AND IssID = 1"),
@@ -342,6 +371,63 @@ std::optional<Problem> SaleDesk::checkReturnCap(const SaleLine& line, qint64 inv
     return std::nullopt;
 }
 
+std::optional<Problem> SaleDesk::checkTypedReturnCap(const SaleLine& line)
+{
+    // Never more back than was ever sold of the batch, less what already came back.
+    const QVariantList key{line.code.trimmed(), line.batch.trimmed()};
+    const qint64 sold =
+        m_db.scalar(QStringLiteral("SELECT COALESCE(SUM(Qty * COALESCE(Pack, 1) + Units), 0)"
+                                   " FROM Invoice WHERE Code = ? AND Batch = ?"),
+                    key)
+            .toLongLong();
+    const qint64 returned =
+        m_db.scalar(QStringLiteral("SELECT COALESCE(SUM(Qty * COALESCE(Pack, 1) + Units), 0)"
+                                   " FROM InvoiceR WHERE Code = ? AND Batch = ?"),
+                    key)
+            .toLongLong();
+    if (line.totalUnits() > sold - returned)
+        return saleLessQty(sold - returned, line.pack);
+    return std::nullopt;
+}
+
+Money SaleDesk::returnDiscount(const SaleBill& bill)
+{
+    // The invoice's discount is what it took off its total; a return gets the share of its own
+    // total, and the return that brings back the rest of the invoice gets what is left of it.
+    QSqlQuery h = m_db.exec(QStringLiteral("SELECT Total, Net FROM InvM WHERE InvNo = ?"),
+                            {bill.fromInvoice});
+    if (!h.next())
+        return {};
+    const Money invoiceTotal = Money::fromDb(h.value(0));
+    const Money taken = invoiceTotal - Money::fromDb(h.value(1));
+    if (taken <= Money() || invoiceTotal <= Money())
+        return {};
+    const Money given = Money::fromCents(
+        m_db.scalar(QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM InvR WHERE SaleInvNo = ?")
+                        .arg(m_db.dialect().cents(QStringLiteral("COALESCE(DiscAmount, 0)"))),
+                    {bill.fromInvoice})
+            .toLongLong());
+    Money sum;
+    qint64 units = 0;
+    for (const SaleLine& l : bill.lines) {
+        sum += l.netAmount();
+        units += l.totalUnits();
+    }
+    const qint64 sold = m_db.scalar(QStringLiteral("SELECT COALESCE(SUM(Qty * COALESCE(Pack, 1) +"
+                                                   " Units), 0) FROM Invoice WHERE InvNo = ?"),
+                                    {bill.fromInvoice})
+                            .toLongLong();
+    const qint64 back = m_db.scalar(QStringLiteral("SELECT COALESCE(SUM(r.Qty * COALESCE(r.Pack,"
+                                                   " 1) + r.Units), 0) FROM InvoiceR r JOIN InvR"
+                                                   " h ON h.InvNo = r.InvNo WHERE h.SaleInvNo = ?"),
+                                    {bill.fromInvoice})
+                            .toLongLong();
+    const Money left = max(Money(), taken - given);
+    if (back + units >= sold)
+        return min(left, sum.whole());
+    return min(left, taken.proRata(sum.whole(), invoiceTotal));
+}
+
 std::optional<Problem> SaleDesk::checkLine(const SaleLine& line, const QList<SaleLine>& others,
                                            qint64 fromInvoice)
 {
@@ -358,6 +444,8 @@ std::optional<Problem> SaleDesk::checkLine(const SaleLine& line, const QList<Sal
     if (line.units < 0 || line.qty < 0)
         return Problem::critical(QStringLiteral("Enter Quantity please."),
                                  QStringLiteral("Quantity"), QStringLiteral("txtQty"));
+    if (auto p = linePriceRefusal(line))
+        return p;
     if (line.units > 0 && line.units >= line.pack)
         return Problem::critical(
             QStringLiteral("Loose units should be less than packing of %1").arg(line.pack),
@@ -452,6 +540,14 @@ std::optional<Problem> SaleDesk::loadInvoiceForReturn(qint64 invoice, SaleBill& 
 
 std::optional<Problem> SaleDesk::checkDiscount(const SaleBill& bill)
 {
+    // The lines first: the totals below are worked out only from sound prices.
+    for (const SaleLine& l : bill.lines)
+        if (auto p = linePriceRefusal(l))
+            return p;
+    if (!std::isfinite(bill.disc) || !std::isfinite(bill.received))
+        return Problem::critical(
+            QStringLiteral("Discount can not be more than the Total. Please correct Discount."),
+            QStringLiteral("Discount"), QStringLiteral("txtDisc2"));
     const SaleTotals t = SaleTotals::of(bill);
     const bool over = bill.disc < 0 || (bill.discType == 2 && bill.disc > 100) ||
                       (bill.discType != 2 && bill.disc > double(t.total)) || t.net < 0;
@@ -477,10 +573,10 @@ std::optional<Problem> SaleDesk::checkPatient(qint64 patient)
 
 double SaleDesk::dayProfit(const QDate& day)
 {
-    return roundHalfAway(
-        SumValue(m_db, QStringLiteral("SELECT SUM(Profit) FROM SaleAndReturn WHERE dat = ?"),
-                 {day}),
-        2);
+    return Money::fromDouble(
+               SumValue(m_db, QStringLiteral("SELECT SUM(Profit) FROM SaleAndReturn WHERE dat = ?"),
+                        {day}))
+        .toDb();
 }
 
 SaleResult SaleDesk::save(const SaleBill& input)
@@ -493,8 +589,18 @@ SaleResult SaleDesk::save(const SaleBill& input)
         r.problem = p;
         return r;
     }
-    if (auto p = checkDiscount(input)) {
-        r.problem = p;
+    try {
+        if (auto p = checkDiscount(input)) {
+            r.problem = p;
+            return r;
+        }
+    } catch (const MoneyError& e) {
+        r.problem = Problem::critical(e.text(), QStringLiteral("Error"));
+        return r;
+    }
+    // A bill discount on a sale needs its own right, whatever the screen allowed.
+    if (sale && input.disc != 0 && !m_session.Rights.has(kStockRights, Flag::RI)) {
+        r.problem = Problem::permissionDenied();
         return r;
     }
     const QString header = sale ? QStringLiteral("InvM") : QStringLiteral("InvR");
@@ -535,12 +641,17 @@ SaleResult SaleDesk::save(const SaleBill& input)
                         r.problem = noBatch();
                         return r;
                     }
-                    if (bill.fromInvoice > 0)
-                        if (auto p = checkReturnCap(l, bill.fromInvoice, 0)) {
-                            r.problem = p;
-                            return r;
-                        }
+                    auto p = bill.fromInvoice > 0 ? checkReturnCap(l, bill.fromInvoice, 0)
+                                                  : checkTypedReturnCap(l);
+                    if (p) {
+                        r.problem = p;
+                        return r;
+                    }
                 }
+            }
+            if (!sale && bill.fromInvoice > 0) {
+                bill.discType = 1;
+                bill.disc = returnDiscount(bill).toDb();
             }
             if (auto p = checkDiscount(bill)) {
                 r.problem = p;
@@ -582,8 +693,8 @@ SaleResult SaleDesk::save(const SaleBill& input)
                                          " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
                               .arg(linesTable),
                           {number, sno, key, l.code.trimmed(), l.name, l.batch.trimmed(), l.stp,
-                           l.qty, l.units, l.pack, l.stax, l.disc, l.net(), l.cost, l.tp,
-                           l.profit()});
+                           l.qty, l.units, l.pack, l.stax, l.disc, l.netAmount().toDb(), l.cost,
+                           l.tp, l.profitAmount().toDb()});
                 moved.append({sale ? Movement::Sale : Movement::SaleReturn, sno, l.code.trimmed(),
                               l.batch.trimmed(), 1});
             }

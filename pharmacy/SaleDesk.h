@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Clock.h"
+#include "Money.h"
 #include "Problem.h"
 #include "WorkingLines.h"
 
@@ -36,10 +37,13 @@ struct SaleLine {
     // Packs as a real number: 2 packs and 3 units of 10 are 2.3 (never truncated).
     double packs() const;
     qint64 totalUnits() const { return qint64(qty) * pack + units; }
-    // (price x (1 - Disc/100) + S.Tax) x packs, to the cent.
-    double net() const;
-    // (price x (1 - Disc/100) - cost) x packs, to the cent.
-    double profit() const;
+    // (price less Disc % + S.Tax) x packs: the pack price to the cent, then times the packs
+    // and units, rounded once to the cent.
+    Money netAmount() const;
+    double net() const { return netAmount().toDb(); }
+    // (price less Disc % - cost) x packs, likewise.
+    Money profitAmount() const;
+    double profit() const { return profitAmount().toDb(); }
 
     QVariantMap toWorking() const;
     static SaleLine fromWorking(const QVariantMap& row);
@@ -135,6 +139,13 @@ public:
     std::optional<Problem> checkPatient(qint64 patient);
     // The discount's own check: never above the total, never above 100 percent.
     static std::optional<Problem> checkDiscount(const SaleBill& bill);
+    // A typed return (no invoice loaded) of the line's batch: never more than all ever sold
+    // less all returned; "Less Qty" says what may still come back.
+    std::optional<Problem> checkTypedReturnCap(const SaleLine& line);
+    // The discount of a return loaded from an invoice: the invoice's discount times the
+    // return's total over the invoice's total; the return completing the invoice takes the
+    // rest, so the returns together give back exactly what was paid.
+    Money returnDiscount(const SaleBill& bill);
 
     // Saves the bill whole in one transaction, or nothing.
     SaleResult save(const SaleBill& bill);

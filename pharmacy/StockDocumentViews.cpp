@@ -1,10 +1,10 @@
 #include "StockDocumentViews.h"
 
 #include "Database.h"
+#include "Money.h"
 #include "Routines.h"
 
 #include <QSqlQuery>
-#include <cmath>
 
 namespace wdx {
 
@@ -107,9 +107,9 @@ std::optional<SavedDocument> viewSaved(Database& db, SavedKind kind, qint64 numb
             QVariant v = q.value(i);
             const QString& k = keys.at(i);
             if (k == QLatin1String("TP") || k == QLatin1String("Stax"))
-                v = std::round(v.toDouble() * 100.0) / 100.0;
+                v = Money::fromDb(v).toDb();
             else if (k == QLatin1String("Net"))
-                v = double(std::llround(v.toDouble())); // the card's whole-number amounts
+                v = Money::fromDb(v).whole().toDb(); // the card's whole-number amounts
             row.insert(k, v.isNull() ? QVariant(0) : v);
         }
         if (isCard(kind))

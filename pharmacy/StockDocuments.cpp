@@ -13,11 +13,6 @@ namespace wdx {
 
 namespace {
 
-double cents(double v)
-{
-    return std::round(v * 100.0) / 100.0;
-}
-
 const QStringList kPurchaseColumns{
     QStringLiteral("code"),    QStringLiteral("Name"),   QStringLiteral("Batch"),
     QStringLiteral("ExpDate"), QStringLiteral("Retail"), QStringLiteral("Cdisc"),
@@ -57,16 +52,45 @@ Problem shortageMessage(const QList<Shortage>& shortages, const QHash<int, int>&
 
 } // namespace
 
-double PurchaseLine::net() const
+Money PurchaseLine::netAmount() const
 {
-    return cents(((1.0 - disc / 100.0) * tp + stax) * qty);
+    const Money pack = Money::fromDouble(tp).lessPercent(Money::percentHundredths(disc)) +
+                       Money::fromDouble(stax);
+    return pack.times(qty);
 }
 
 double PurchaseLine::effectiveCost() const
 {
     if (qty + bon == 0)
         return 0;
-    return cents(tp * (1.0 - disc / 100.0) * qty / (qty + bon));
+    return Money::fromDouble(tp)
+        .lessPercent(Money::percentHundredths(disc))
+        .proRata(qty, qint64(qty) + bon)
+        .toDb();
+}
+
+std::optional<Problem> purchaseLineRefusal(const PurchaseLine& l)
+{
+    const auto refuse = [](const QString& text, const QString& title, const QString& field) {
+        return std::optional<Problem>(Problem::critical(text, title, field));
+    };
+    if (!std::isfinite(l.disc) || l.disc < 0 || l.disc > 100)
+        return refuse(QStringLiteral("Discount should be from 0 to 100 %."),
+                      QStringLiteral("Discount"), QStringLiteral("txtDisc"));
+    if (!std::isfinite(l.cdisc) || l.cdisc < 0 || l.cdisc > 100)
+        return refuse(QStringLiteral("Discount should be from 0 to 100 %."),
+                      QStringLiteral("Discount"), QStringLiteral("txtCDisc"));
+    if (l.qty <= 0)
+        return refuse(QStringLiteral("Enter Quantity Please"), QStringLiteral("Quantity"),
+                      QStringLiteral("txtQty"));
+    if (l.bon < 0)
+        return refuse(QStringLiteral("Bonus cannot be less than 0."), QStringLiteral("Bonus"),
+                      QStringLiteral("txtBon"));
+    if (!std::isfinite(l.tp) || !std::isfinite(l.retail) || !std::isfinite(l.stax) ||
+        l.tp < 0 || l.retail < 0 || l.stax < 0)
+        return refuse(QStringLiteral("Price and tax cannot be less than 0."),
+                      QStringLiteral("Price"), QStringLiteral("txtTP"));
+    return std::nullopt;
 }
 
 QVariantMap PurchaseLine::toWorking() const
@@ -149,9 +173,8 @@ std::optional<Problem> PurchaseDesk::putLine(const PurchaseLine& line,
         if (line.qty + line.bon > b.toLongLong())
             return lessQtyProblem(b.toLongLong());
     }
-    if (line.qty == 0)
-        return Problem::critical(QStringLiteral("Enter Quantity Please"),
-                                 QStringLiteral("Quantity"), QStringLiteral("txtQty"));
+    if (auto p = purchaseLineRefusal(line))
+        return p;
     if (!itemExists(m_db, line.code))
         return noItem(line.code);
     if (others.isEmpty() && line.sno <= 1)
@@ -207,9 +230,13 @@ SaveResult PurchaseDesk::save(const PurchaseCard& card)
             lockItemsOf(m_db, card.lines);
             QList<StockLine> moved;
             QHash<int, int> requested;
-            double total = 0;
+            Money total;
             int sno = 0;
             for (const PurchaseLine& l : card.lines) {
+                if (auto p = purchaseLineRefusal(l)) {
+                    r.problem = p;
+                    return r;
+                }
                 if (!itemExists(m_db, l.code)) {
                     r.problem = noItem(l.code);
                     return r;
@@ -239,7 +266,7 @@ SaveResult PurchaseDesk::save(const PurchaseCard& card)
                 moved.append({purchase ? Movement::Purchase : Movement::PurchaseReturn, sno, l.code,
                               l.batch, 0});
                 requested.insert(sno, l.qty + l.bon);
-                total += l.net();
+                total += l.netAmount();
             }
             const QList<Shortage> short_ = stock.settle(moved);
             if (!short_.isEmpty()) {
@@ -258,7 +285,8 @@ SaveResult PurchaseDesk::save(const PurchaseCard& card)
                         {++sno, crd, key, l.code, l.name, l.batch, l.tp, l.disc, l.stax,
                          l.effectiveCost(), l.qty, l.bon, l.net(), l.expiry, l.cdisc, l.retail});
             }
-            const qint64 whole = std::llround(total);
+            // The card's total is the sum of its lines' cents, posted as a whole amount.
+            const qint64 whole = total.whole().cents() / 100;
             const int other = card.onAccount ? Account::Suppliers : Account::Cash;
             const QString c = QString::number(crd);
             LedgerEntry entry;

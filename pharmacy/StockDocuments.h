@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Clock.h"
+#include "Money.h"
 #include "Problem.h"
 #include "StockModel.h"
 #include "SupplierBalance.h"
@@ -27,8 +28,10 @@ struct PurchaseLine {
     double retail = 0, cdisc = 0, tp = 0, disc = 0, stax = 0;
     int qty = 0, bon = 0;
 
-    // ((1 - Disc/100) x TP + S.Tax) x Qty to the cent; bonus packs add nothing.
-    double net() const;
+    // (TP less Disc % + S.Tax) x Qty: the pack price less its discount to the cent, then times
+    // the packs; bonus packs add nothing.
+    Money netAmount() const;
+    double net() const { return netAmount().toDb(); }
     // What one pack cost, bonus packs included.
     double effectiveCost() const;
     QVariantMap toWorking() const;
@@ -51,6 +54,10 @@ struct SaveResult {
     std::optional<Problem> problem;
     bool ok() const { return !problem && number > 0; }
 };
+
+// Why a purchase or return line cannot be taken: a discount outside 0-100 %, a quantity of
+// 0 or less, negative bonus packs, prices or tax. Nothing when the line is sound.
+std::optional<Problem> purchaseLineRefusal(const PurchaseLine& line);
 
 // The "Less Qty" message for a line that asks for more than its place holds.
 Problem lessQtyProblem(qint64 available);

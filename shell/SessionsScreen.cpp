@@ -160,7 +160,7 @@ QWidget* SessionsScreen::buildTab(int section)
 void SessionsScreen::colourReceived(int section)
 {
     Tab& t = m_tab[section - 1];
-    const bool equal = roundHalfAway(t.cashReceived->text().toDouble(), 0) == roundHalfAway(t.cashValue, 0);
+    const bool equal = AccountSessions::amountsAgree(t.cashReceived->text(), t.cashValue);
     QPalette p = t.cashReceived->palette();
     p.setColor(QPalette::Base, equal ? QColor(Qt::white) : lightRed());
     t.cashReceived->setPalette(p);

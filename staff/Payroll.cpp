@@ -5,13 +5,13 @@
 #include "Dialect.h"
 #include "Format.h"
 #include "Ledger.h"
+#include "Money.h"
 #include "NumberedInsert.h"
 #include "Session.h"
 
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSqlQuery>
-#include <cmath>
 
 namespace wdx {
 
@@ -61,13 +61,22 @@ QString Payroll::normaliseMonth(const QString& typed)
 
 double Payroll::generatedPay(double gpay, int days)
 {
-    return roundHalfAway(gpay * days / 30.0, 0);
+    return Money::fromDouble(gpay).proRata(days, 30).whole().toDb();
 }
 
 double Payroll::adjustedPay(double gpay, int days)
 {
-    // The default floating-point rounding mode takes halves to the even number.
-    return std::nearbyint(gpay * days / 30.0);
+    // The adjustment screen takes halves to the even number.
+    return Money::fromDouble(gpay).proRata(days, 30).wholeHalfEven().toDb();
+}
+
+double Payroll::adjustedTotal(double pay, double prevC, double pother, double dadv, double dop,
+                              double dother)
+{
+    const Money sum = Money::fromDouble(pay) + Money::fromDouble(prevC) +
+                      Money::fromDouble(pother) - Money::fromDouble(dadv) -
+                      Money::fromDouble(dop) - Money::fromDouble(dother);
+    return sum.whole().toDb();
 }
 
 QList<SalaryMonth> Payroll::months()
@@ -174,7 +183,14 @@ std::optional<Problem> Payroll::writeMonth(const QString& month, const QDate& fi
 
     const Dialect& d = m_db.dialect();
     const QDate today = Clock::today();
-    // The recovery is the monthly deduction, but never more than the balance still owed.
+    // The recovery is the monthly deduction, but never more than the balance still owed nor
+    // than the month's pay after the other deductions: a salary never goes below 0 to recover
+    // an advance, and what is not recovered stays owed.
+    const QString recovery = QStringLiteral(
+        "CASE WHEN y.Dadv <= 0 OR y.B <= 0 OR y.Pay + y.PrevC + y.Pother - y.DOP - y.Dother <= 0"
+        " THEN 0 WHEN y.Dadv <= y.B AND y.Dadv <= y.Pay + y.PrevC + y.Pother - y.DOP - y.Dother"
+        " THEN y.Dadv WHEN y.B <= y.Pay + y.PrevC + y.Pother - y.DOP - y.Dother THEN y.B"
+        " ELSE y.Pay + y.PrevC + y.Pother - y.DOP - y.Dother END");
     const QString total = QStringLiteral("x.Pay + x.PrevC + x.Pother - x.R - x.DOP - x.Dother");
     const QString insert =
         QStringLiteral(
@@ -183,8 +199,7 @@ std::optional<Problem> Payroll::writeMonth(const QString& month, const QDate& fi
             " select x.LastSNO + 1, x.EID, x.EmpName, ?, CAST(? AS INTEGER), CAST(? AS INTEGER),"
             " CAST(? AS INTEGER), NULL, 30, x.GPay, x.Pay, x.PrevC,"
             " x.Pother, x.R, x.DOP, x.Dother, %1, x.PrevT, 0, %2, 0 from ("
-            " select y.*, CASE WHEN y.Dadv <= 0 OR y.B <= 0 THEN 0 WHEN y.Dadv < y.B THEN y.Dadv"
-            " ELSE y.B END AS R from ("
+            " select y.*, %5 AS R from ("
             " select s.EID, s.EmpName, p.Pay AS GPay, %3 AS Pay, p.PrevC, p.Pother, p.Dadv,"
             " p.DOP, p.Dother, %4 AS B,"
             " COALESCE((select max(m.SNO) from MonthSalary m where m.EID = s.EID), 0) AS LastSNO,"
@@ -192,7 +207,8 @@ std::optional<Problem> Payroll::writeMonth(const QString& month, const QDate& fi
             " order by m.SNO desc LIMIT 1), 0) AS PrevT"
             " from Staff s join PayRoll p on p.EID = s.EID where s.act = 1) y) x")
             .arg(d.round(total, 2), d.round(total + QStringLiteral(" + x.PrevT"), 2),
-                 d.round(QStringLiteral("p.Pay"), 0), balanceOf(QStringLiteral("s.EID")));
+                 d.round(QStringLiteral("p.Pay"), 0), balanceOf(QStringLiteral("s.EID")),
+                 d.round(recovery, 2));
     QSqlQuery q = m_db.exec(insert, {month, first.month(), first.year(), mcNo});
     if (rows)
         *rows = q.numRowsAffected();
@@ -216,29 +232,31 @@ std::optional<Problem> Payroll::writeMonth(const QString& month, const QDate& fi
     salary.RNDT = QStringLiteral("0");
     salary.LOC = Loc::SalaryGeneration;
     salary.PRNo = month;
-    LedgerEntry recovery;
-    recovery.RNDT = QStringLiteral("0");
-    recovery.LOC = Loc::AdvanceRecovered;
-    recovery.PRNo = QStringLiteral("0");
+    LedgerEntry recoveries;
+    recoveries.RNDT = QStringLiteral("0");
+    recoveries.LOC = Loc::AdvanceRecovered;
+    recoveries.PRNo = QStringLiteral("0");
     QSqlQuery r = m_db.exec(
         QStringLiteral("select EID, Total, Dadv from MonthSalary where Mont = ? order by EID"),
         {month});
     while (r.next()) {
         const qint64 eid = r.value(0).toLongLong();
-        salary.addPair(Account::Salaries, Account::SalariesPayable, num(r.value(1)),
+        salary.addPair(Account::Salaries, Account::SalariesPayable, Money::fromDb(r.value(1)),
                        QStringLiteral("Salary Debited as Liability "),
                        QStringLiteral("Salary to be paid Credited as Liability "), eid, eid);
-        const double recovered = num(r.value(2));
-        if (recovered > 0)
-            recovery.addPair(Account::Cash, Account::StaffAdvances, recovered,
-                             QStringLiteral("Cash Debited for Advance "),
-                             QStringLiteral("Advance Credited for Cash "), eid, eid);
+        // The recovery is kept back from the salary, not paid in: salaries are debited with
+        // it (gross pay = Total + recovery) and the advance is credited.
+        const Money recovered = Money::fromDb(r.value(2));
+        if (recovered > Money())
+            recoveries.addPair(Account::Salaries, Account::StaffAdvances, recovered,
+                               QStringLiteral("Salary Debited for Advance recovered "),
+                               QStringLiteral("Advance Credited for Salary "), eid, eid);
     }
     Ledger ledger(m_db, m_session);
     if (!salary.lines.isEmpty())
         ledger.postBatch(salary);
-    if (!recovery.lines.isEmpty())
-        ledger.postBatch(recovery);
+    if (!recoveries.lines.isEmpty())
+        ledger.postBatch(recoveries);
     tx.commit();
     return std::nullopt;
 }
@@ -313,9 +331,9 @@ std::optional<Problem> Payroll::savePayRecord(qint64 eid, const PayRecord& r)
     if (!act.isValid() || act.toInt() == 0)
         return Problem::critical(QStringLiteral("Employee does not exist with ID=%1").arg(eid),
                                  QStringLiteral("Employee"));
-    const QVariantList values{roundHalfAway(r.Pay, 2),    roundHalfAway(r.PrevC, 2),
-                              roundHalfAway(r.Pother, 2), roundHalfAway(r.Dadv, 2),
-                              roundHalfAway(r.DOP, 2),    roundHalfAway(r.Dother, 2),
+    const QVariantList values{Money::fromDouble(r.Pay).toDb(),    Money::fromDouble(r.PrevC).toDb(),
+                              Money::fromDouble(r.Pother).toDb(), Money::fromDouble(r.Dadv).toDb(),
+                              Money::fromDouble(r.DOP).toDb(),    Money::fromDouble(r.Dother).toDb(),
                               m_session.CurrentUserId,    eid};
     for (int attempt = 0;; ++attempt) {
         QSqlQuery u = m_db.exec(QStringLiteral("update PayRoll set Pay = ?, PrevC = ?, Pother = ?,"
@@ -428,7 +446,7 @@ std::optional<Problem> Payroll::saveAdjustment(const SalaryAdjustment& a, MonthS
                                  QStringLiteral("Days"), QStringLiteral("Dys"));
     const bool payment = a.transaction == SalaryTransaction::Payment;
     const bool cheque = payment && a.mode == PaymentMode::Second;
-    const double amount = roundHalfAway(a.amount, 0);
+    const double amount = Money::fromDouble(a.amount).whole().toDb();
     if (cheque && amount != 0 && a.bankId <= 0)
         return Problem::critical(QStringLiteral("Select the bank of the cheque, please."),
                                  QStringLiteral("Bank"), QStringLiteral("Bank"));
@@ -444,15 +462,23 @@ std::optional<Problem> Payroll::saveAdjustment(const SalaryAdjustment& a, MonthS
             QStringLiteral("The month %1 is closed; its salaries can not be changed.").arg(a.Mont),
             QStringLiteral("Save"));
 
-    const double pay = adjustedPay(row->GPay, a.Dys);
+    const Money pay = Money::fromDouble(adjustedPay(row->GPay, a.Dys));
     const double delta = payment ? amount : -amount;
-    // Total from the shown values and the deduction booked at generation; Paid and Bal from
-    // what is stored now, so a payment saved meanwhile on another workstation is kept.
-    const double total = roundHalfAway(pay + a.PrevC + a.Pother - row->Dadv - a.DOP - a.Dother, 0);
+    // Total from the shown values and the recovery booked at generation (its ledger pair stays
+    // as it is); Paid and Bal from what is stored now, so a payment saved meanwhile on another
+    // workstation is kept.
+    const double total =
+        adjustedTotal(pay.toDb(), a.PrevC, a.Pother, row->Dadv, a.DOP, a.Dother);
+    if (total < 0)
+        return Problem::critical(QStringLiteral("Total can not be less than 0. Please adjust the "
+                                                "deductions."),
+                                 QStringLiteral("Total"), QStringLiteral("Dother"));
     m_db.exec(QStringLiteral("update MonthSalary set Pay = ?, Dys = ?, PrevC = ?, Pother = ?,"
                              " DOP = ?, Dother = ?, Total = ?, Paid = Paid + ?,"
                              " Bal = ? + PrevT - Paid - ? where EID = ? and Mont = ?"),
-              {pay, a.Dys, a.PrevC, a.Pother, a.DOP, a.Dother, total, delta, total, delta, a.EID,
+              {pay.toDb(), a.Dys, Money::fromDouble(a.PrevC).toDb(),
+               Money::fromDouble(a.Pother).toDb(), Money::fromDouble(a.DOP).toDb(),
+               Money::fromDouble(a.Dother).toDb(), total, delta, total, delta, a.EID,
                a.Mont});
     const auto now = monthRow(a.EID, a.Mont);
 
@@ -475,7 +501,7 @@ std::optional<Problem> Payroll::saveAdjustment(const SalaryAdjustment& a, MonthS
             LedgerLine due;
             due.AccTID = Account::SalariesPayable;
             due.RefID = Account::Bank;
-            due.PerID = 0;
+            due.PerID = a.EID; // the payable row names whose salary was paid
             due.RSNO = a.EID;
             due.DR = amount;
             due.Description = QStringLiteral("Salary due Debited for Bank");
@@ -503,7 +529,7 @@ std::optional<Problem> Payroll::saveAdjustment(const SalaryAdjustment& a, MonthS
 
 std::optional<Problem> Payroll::payAdvance(const AdvancePayment& p)
 {
-    const double amount = roundHalfAway(p.amount, 0);
+    const double amount = Money::fromDouble(p.amount).whole().toDb();
     if (amount <= 0)
         return Problem::critical(QStringLiteral("Enter a valid amount as advance payment, please."),
                                  QStringLiteral("Amount?"), QStringLiteral("NewAdvance"));
@@ -523,12 +549,12 @@ std::optional<Problem> Payroll::payAdvance(const AdvancePayment& p)
             const double balance = advanceBalance(p.EID) + amount;
             m_db.exec(QStringLiteral("insert into Advance (SNO, EID, Mont, Dat, Credit, Debit,"
                                      " Bal, UID) values (?, ?, ?, ?, ?, 0, ?, ?)"),
-                      {sno, p.EID, month, p.date, amount, roundHalfAway(balance, 2),
+                      {sno, p.EID, month, p.date, amount, Money::fromDouble(balance).toDb(),
                        m_session.CurrentUserId});
         },
         QStringLiteral("EID = ?"), {p.EID});
     m_db.exec(QStringLiteral("update PayRoll set Dadv = ? where EID = ?"),
-              {roundHalfAway(p.monthlyDeduction, 2), p.EID});
+              {Money::fromDouble(p.monthlyDeduction).toDb(), p.EID});
 
     LedgerEntry e;
     e.RNDT = QStringLiteral("0");

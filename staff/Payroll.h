@@ -105,6 +105,9 @@ public:
     // to the even number.
     static double generatedPay(double gpay, int days);
     static double adjustedPay(double gpay, int days);
+    // The adjusted month's Total: pay plus additions less deductions, to a whole amount.
+    static double adjustedTotal(double pay, double prevC, double pother, double dadv, double dop,
+                                double dother);
 
     // "Salary Generations".
     QList<SalaryMonth> months();

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "FormKeys.h"
+#include "Money.h"
 #include "PayrollReports.h"
 #include "PayrollWidgets.h"
 #include "Prompt.h"
@@ -293,8 +294,8 @@ void SalaryAdjustmentScreen::recalculate()
         m_days->setText(QStringLiteral("31"));
     }
     const double pay = Payroll::adjustedPay(m_row->GPay, int(field(m_days)));
-    const double total = std::nearbyint(pay + field(m_prevC) + field(m_pother) - field(m_dadv) -
-                                        field(m_dop) - field(m_dother));
+    const double total = Payroll::adjustedTotal(pay, field(m_prevC), field(m_pother),
+                                                field(m_dadv), field(m_dop), field(m_dother));
     m_pay->setText(wholeAmount(pay));
     m_total->setText(wholeAmount(total));
     m_grand->setText(wholeAmount(total + field(m_prevT)));
@@ -368,7 +369,7 @@ void SalaryAdjustmentScreen::save()
     showRow(saved);
     showBankBalance();
     // A posted amount is saved once: the next one starts from "Clear".
-    if (std::nearbyint(a.amount) != 0)
+    if (Money::fromDouble(a.amount).whole() != Money())
         m_save->setEnabled(false);
     m_amount->clear();
     Prompt::current().show(

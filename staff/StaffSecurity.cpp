@@ -1,13 +1,13 @@
 #include "StaffSecurity.h"
 
 #include "Database.h"
+#include "Money.h"
 #include "Report.h"
 #include "ReportData.h"
 #include "ReportOutput.h"
 #include "Session.h"
 
 #include <QSqlQuery>
-#include <cmath>
 
 namespace wdx {
 
@@ -26,11 +26,6 @@ QString scopeCondition(StaffSecurityDesk::Scope scope, const QString& alias = {}
         break;
     }
     return {};
-}
-
-double cents(double v)
-{
-    return std::round(v * 100.0) / 100.0;
 }
 
 } // namespace
@@ -97,14 +92,15 @@ std::optional<StaffSecurityDesk::Account> StaffSecurityDesk::load(int eid)
     QSqlQuery rows = m_db.exec(QStringLiteral("SELECT Mont, Dat, Security, Paid FROM StaffSecurity"
                                               " WHERE EID = ? ORDER BY Dat, ID"),
                                {eid});
+    Money security, paid;
     while (rows.next()) {
         a.entries.append({rows.value(0).toString(), rows.value(1).toDate(),
                           rows.value(2).toDouble(), rows.value(3).toDouble()});
-        a.totalSecurity += rows.value(2).toDouble();
-        a.totalPaid += rows.value(3).toDouble();
+        security += Money::fromDb(rows.value(2));
+        paid += Money::fromDb(rows.value(3));
     }
-    a.totalSecurity = cents(a.totalSecurity);
-    a.totalPaid = cents(a.totalPaid);
+    a.totalSecurity = security.toDb();
+    a.totalPaid = paid.toDb();
     return a;
 }
 
@@ -113,8 +109,12 @@ std::optional<Problem> StaffSecurityDesk::pay(int eid, double amount, const QDat
     if (!exists(eid))
         return Problem::critical(QStringLiteral("Employee with this ID does not exist."),
                                  QStringLiteral("Staff"), QStringLiteral("txtEmpID"));
-    amount = cents(amount);
-    if (amount <= 0)
+    Money money;
+    if (!Money::tryFromDouble(amount, &money))
+        return Problem::critical(QStringLiteral("Enter amount please."), QStringLiteral("Amount"),
+                                 QStringLiteral("txtPayment"));
+    amount = money.toDb();
+    if (money <= Money())
         return Problem::critical(QStringLiteral("Enter amount please."), QStringLiteral("Amount"),
                                  QStringLiteral("txtPayment"));
     Transaction tx(m_db);
@@ -123,12 +123,9 @@ std::optional<Problem> StaffSecurityDesk::pay(int eid, double amount, const QDat
                   ? QStringLiteral("SELECT EID FROM Staff WHERE EID = ? FOR UPDATE")
                   : QStringLiteral("SELECT EID FROM Staff WHERE EID = ?"),
               {eid});
-    const double balance = cents(
-        m_db.scalar(QStringLiteral("SELECT COALESCE(SUM(Security), 0) - COALESCE(SUM(Paid), 0)"
-                                   " FROM StaffSecurity WHERE EID = ?"),
-                    {eid})
-            .toDouble());
-    if (amount > balance)
+    const Money balance = sumCents(m_db, QStringLiteral("Security"), QStringLiteral("Paid"),
+                                   QStringLiteral("FROM StaffSecurity WHERE EID = ?"), {eid});
+    if (money > balance)
         return Problem::critical(QStringLiteral("Correct the amount please."),
                                  QStringLiteral("Amount"), QStringLiteral("txtPayment"));
     m_db.exec(QStringLiteral("INSERT INTO StaffSecurity (EID, Mont, Dat, Security, Paid)"

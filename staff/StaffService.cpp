@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "Format.h"
+#include "Money.h"
 #include "Routines.h"
 #include "ScreenRegistry.h"
 #include "Session.h"
@@ -178,7 +179,7 @@ void StaffService::checkAndDefault(StaffRecord& r)
     r.dutyRemarks = orDefault(r.dutyRemarks, QStringLiteral("."));
     r.gender = r.gender.trimmed();
     // Only a consultant is paid a consultation fee.
-    r.cFee = r.isConsultant ? roundHalfAway(r.cFee, 2) : 0.0;
+    r.cFee = r.isConsultant ? Money::fromDouble(r.cFee).toDb() : 0.0;
 }
 
 QVariantList StaffService::values(const StaffRecord& r) const

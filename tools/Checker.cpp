@@ -279,6 +279,37 @@ QList<CheckRule> checkDatabase(Database& db, const CheckInput& input)
     return rules;
 }
 
+QList<CheckRule> checkNotes(Database& db)
+{
+    return {
+        // Advance recoveries once debited cash that no one paid in; they now debit salaries.
+        listed(db, QStringLiteral("old-style recovery rows"),
+               QStringLiteral("SELECT TrID, PerID FROM AccTransactions WHERE LOC = 16"
+                              " AND AccTID = 107 ORDER BY TrID")),
+        // A discount given with an admission recovery now has its own pair (127 / 135).
+        listed(db, QStringLiteral("recovery discounts without a ledger pair"),
+               QStringLiteral("SELECT a.PRNO, a.SNO FROM PAccount a WHERE a.ACTNo = 107"
+                              " AND a.LOC = 6 AND a.Disc <> 0 AND NOT EXISTS (SELECT 1 FROM"
+                              " AccTransactions t WHERE t.PRNo = a.PRNO AND t.LOC = 6"
+                              " AND t.AccTID = 127 AND t.RefID = 135 AND t.RSNO = a.SNO)"
+                              " ORDER BY a.SNO")),
+        // A cheque salary payment's payable row now names the employee.
+        listed(db, QStringLiteral("cheque salary rows without the employee"),
+               QStringLiteral("SELECT TrID, RSNO FROM AccTransactions WHERE LOC = 14"
+                              " AND AccTID = 137 AND RefID = 130 AND PerID = 0 ORDER BY TrID")),
+    };
+}
+
+QString notesReport(const QList<CheckRule>& notes)
+{
+    qint64 found = 0;
+    for (const CheckRule& n : notes)
+        found += n.violations;
+    if (found == 0)
+        return {};
+    return QStringLiteral("Notes (older rows, not violations):\n") + checkReport(notes);
+}
+
 QString checkReport(const QList<CheckRule>& rules)
 {
     QString out;

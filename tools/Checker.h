@@ -29,6 +29,13 @@ struct CheckInput {
 // is one statement, so each sees one moment).
 QList<CheckRule> checkDatabase(Database& db, const CheckInput& input = {});
 
+// Rows written the way this system wrote them before (they stay as they are): counted and shown
+// to the person reading the report, never violations. Each note is a CheckRule whose count is
+// the rows found.
+QList<CheckRule> checkNotes(Database& db);
+// "Notes (older rows, not violations):" and one line per note; empty when nothing was found.
+QString notesReport(const QList<CheckRule>& notes);
+
 // One line per rule: "ok" or the count of violations and the first examples.
 QString checkReport(const QList<CheckRule>& rules);
 qint64 totalViolations(const QList<CheckRule>& rules);

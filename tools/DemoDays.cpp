@@ -9,6 +9,7 @@
 #include "EquipmentStore.h"
 #include "LabExtra.h"
 #include "LabOrderDesk.h"
+#include "Money.h"
 #include "Ledger.h"
 #include "PartyLedger.h"
 #include "Payroll.h"
@@ -668,12 +669,12 @@ void DemoWork::closeSessions()
         const int snid = sessions.ActiveSessionId(counter);
         const auto cash = sessions.sessionCash(counter, snid);
         // A counter that took nothing that day has nothing to hand over.
-        if (qRound64(double(cash) * 100) == 0)
+        if (Money::fromDouble(cash).isZero())
             continue;
         const AccountSessions::CloseRequest close{counter,
                                                   snid,
                                                   cash,
-                                                  QString::number(qRound64(double(cash))),
+                                                  Money::fromDouble(cash).text(),
                                                   QStringLiteral("Waqas Ali"),
                                                   QStringLiteral("Adeel Anwar")};
         must(sessions.closeAndStartNew(close), QStringLiteral("closing the session"));

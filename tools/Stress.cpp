@@ -9,6 +9,7 @@
 #include "EquipmentStore.h"
 #include "LabOrderDesk.h"
 #include "Ledger.h"
+#include "Money.h"
 #include "Payroll.h"
 #include "RegistrationDesk.h"
 #include "SaleDesk.h"
@@ -622,7 +623,7 @@ StressOutcome StressWorkstation::sessionClose()
     const AccountSessions::CloseRequest r{counter,
                                           snid,
                                           cash,
-                                          QString::number(qRound64(cash)),
+                                          Money::fromDouble(cash).text(),
                                           QStringLiteral("Stress Depositor"),
                                           QStringLiteral("Stress Receiver")};
     return outcomeOf(QStringLiteral("session-close"), {}, sessions.closeAndStartNew(r));

@@ -347,6 +347,7 @@ int main(int argc, char** argv)
             }
             const QList<CheckRule> rules = checkDatabase(*db, input);
             std::printf("%s", qPrintable(checkReport(rules)));
+            std::printf("%s", qPrintable(notesReport(checkNotes(*db))));
             const qint64 wrong = totalViolations(rules);
             std::printf("%s\n", wrong == 0
                                     ? "No violations."

@@ -35,6 +35,7 @@ private slots:
     void twoWorkstationsCloseTheSameSession();
     void lateCashBlocksTheClose();
     void neutraliseZeroesTheRows();
+    void removeTakesWholeEntriesOnly();
 
 private:
     ScriptedPrompt m_prompt;
@@ -283,6 +284,27 @@ void TestLedger::neutraliseZeroesTheRows()
     QCOMPARE(n, 2);
     QCOMPARE(SumValue(t.db(), "select sum(DR + CR) from AccTransactions where LOC = 4"), 0.0);
     QCOMPARE(SumValue(t.db(), "select sum(DR) from AccTransactions where LOC = 3"), 20.0);
+}
+
+void TestLedger::removeTakesWholeEntriesOnly()
+{
+    TestDatabase t;
+    Ledger ledger(t.db(), t.session());
+    ledger.post(cashPair(Loc::Reception, 80.10));
+    ledger.post(cashPair(Loc::LabTests, 20.0, "LAB"));
+    // Half a pair does not balance: refused, nothing removed, also inside a caller's transaction.
+    {
+        Transaction tx(t.db());
+        QVERIFY_THROWS_EXCEPTION(LedgerError, ledger.remove("LOC = ? and AccTID = ?",
+                                                            {Loc::Reception, Account::Cash}));
+        tx.commit();
+    }
+    QCOMPARE(CountRecords(t.db(), "AccTransactions", "LOC = 4"), qint64(2));
+    QCOMPARE(ledger.remove("LOC = ?", {Loc::Reception}), 2);
+    QCOMPARE(CountRecords(t.db(), "AccTransactions", "LOC = 4"), qint64(0));
+    QCOMPARE(CountRecords(t.db(), "AccTransactions", "LOC = 3"), qint64(2));
+    // Nothing matching is a whole of nothing.
+    QCOMPARE(ledger.remove("LOC = ?", {Loc::Reception}), 0);
 }
 
 WARDEX_TEST_MAIN(TestLedger)

@@ -55,7 +55,7 @@ private slots:
     void restoreUnsavedLines();
     void loadedReturnTrimmedToOneLine();
     void secondReturnCappedByTheFirst();
-    void typedReturnAboveTheSaleAccepted();
+    void typedReturnCappedAtWhatWasSold();
     void loadingKeepsTheSavedInvoice();
 
 private:
@@ -516,16 +516,30 @@ void TestSales::secondReturnCappedByTheFirst()
     QCOMPARE(m_fx->pointBatch("AMX", "A1", 1), QString("4/10"));
 }
 
-void TestSales::typedReturnAboveTheSaleAccepted()
+void TestSales::typedReturnCappedAtWhatWasSold()
 {
     QVERIFY(sell({line("PCM", "P1", 1)}).ok());
+    QVERIFY(sell({line("PCM", "P1", 2)}).ok());
     SaleDesk desk(db(), session(), SaleKind::Return);
+    // Three were sold in all: seven cannot come back, at entry or in the save.
     SaleLine l = line("PCM", "P1", 7);
     l.sno = 1;
-    QVERIFY(!desk.putLine(l, {}, m_patient, [](const Problem&) { return true; }));
-    const SaleResult r = desk.save(bill({l}));
-    QVERIFY(r.ok());
-    QCOMPARE(m_fx->pointBatch("PCM", "P1", 1), QString("11/0"));
+    const auto entry = desk.putLine(l, {}, m_patient, [](const Problem&) { return true; });
+    QVERIFY(entry);
+    QCOMPARE(entry->title, QString("Less Qty"));
+    QCOMPARE(entry->text, QString("The given Batch of item has Qty : 3 and Units : 0. Please "
+                                  "re-verify and try again."));
+    QVERIFY(desk.save(bill({l})).problem);
+    QCOMPARE(m_fx->pointBatch("PCM", "P1", 1), QString("2/0"));
+    // Two come back; then one is all that may still come back.
+    l.qty = 2;
+    QVERIFY(desk.save(bill({l})).ok());
+    l.qty = 2;
+    QCOMPARE(desk.checkLine(l, {})->text, QString("The given Batch of item has Qty : 1 and Units : "
+                                                   "0. Please re-verify and try again."));
+    l.qty = 1;
+    QVERIFY(desk.save(bill({l})).ok());
+    QCOMPARE(m_fx->pointBatch("PCM", "P1", 1), QString("5/0"));
     // A batch the point never had cannot come back.
     SaleLine none = line("PCM", "ZZ", 1);
     QCOMPARE(desk.checkLine(none, {})->text,

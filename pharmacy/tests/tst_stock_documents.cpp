@@ -188,12 +188,14 @@ void TestStockDocuments::returnLimitsCountBonus_data()
     QTest::addColumn<int>("bon");
     QTest::addColumn<bool>("saved");
     QTest::addColumn<QString>("left"); // paid/bonus packs of the batch after a saved return
-    QTest::newRow("12 paid of 10 + 2") << 12 << 0 << true << "0/0";
-    QTest::newRow("12 paid + 1 bonus") << 12 << 1 << false << "";
-    QTest::newRow("13 paid") << 13 << 0 << false << "";
+    QTest::addColumn<QString>("title"); // of the refusal
+    QTest::newRow("12 paid of 10 + 2") << 12 << 0 << true << "0/0" << "";
+    QTest::newRow("12 paid + 1 bonus") << 12 << 1 << false << "" << "Less Qty";
+    QTest::newRow("13 paid") << 13 << 0 << false << "" << "Less Qty";
     // More bonus packs than are left come out of the paid ones: never a negative bonus.
-    QTest::newRow("1 paid + 4 bonus") << 1 << 4 << true << "7/0";
-    QTest::newRow("0 paid + 3 bonus") << 0 << 3 << true << "9/0";
+    QTest::newRow("1 paid + 4 bonus") << 1 << 4 << true << "7/0" << "";
+    // A return of bonus packs alone has no quantity: refused like any line of 0 packs.
+    QTest::newRow("0 paid + 3 bonus") << 0 << 3 << false << "" << "Quantity";
 }
 
 void TestStockDocuments::returnLimitsCountBonus()
@@ -202,6 +204,7 @@ void TestStockDocuments::returnLimitsCountBonus()
     QFETCH(int, bon);
     QFETCH(bool, saved);
     QFETCH(QString, left);
+    QFETCH(QString, title);
     QVERIFY(buy({line("AMX", "B1", 100, 10, 2)}).ok());
     PurchaseCard card;
     card.supplier = 7;
@@ -213,9 +216,10 @@ void TestStockDocuments::returnLimitsCountBonus()
         QCOMPARE(m_fx->store("AMX"), left);
     } else {
         QVERIFY(r.problem);
-        QCOMPARE(r.problem->title, QString("Less Qty"));
-        QCOMPARE(r.problem->text,
-                 QString("The given Batch of item has Qty : 12. Please re-verify and try again."));
+        QCOMPARE(r.problem->title, title);
+        if (title == "Less Qty")
+            QCOMPARE(r.problem->text, QString("The given Batch of item has Qty : 12. Please "
+                                              "re-verify and try again."));
         QCOMPARE(m_fx->storeBatch("AMX", "B1"), QString("10/2"));
         QCOMPARE(db().scalar("select count(*) from PRetM").toInt(), 0);
     }

@@ -208,6 +208,9 @@ void TestPayroll::advanceRecoveryIsCapped_data()
     QTest::newRow("no deduction") << 0.0 << 3000.0 << QList<double>{0, 0} << 0.0;
     QTest::newRow("deduction equal to balance")
         << 3000.0 << 3000.0 << QList<double>{3000, 0} << 0.0;
+    // Never more than the month's pay: the rest stays owed and is recovered later.
+    QTest::newRow("deduction above the pay")
+        << 15000.0 << 20000.0 << QList<double>{10000, 10000, 0} << 0.0;
 }
 
 void TestPayroll::advanceRecoveryIsCapped()
@@ -231,9 +234,18 @@ void TestPayroll::advanceRecoveryIsCapped()
         QVERIFY(row);
         QCOMPARE(row->Dadv, r);
         QCOMPARE(row->Total, 10000 - r);
+        // The recovery is kept back from the salary: salaries are debited with it (so 138 holds
+        // the gross pay) and the advance is credited; no cash moves.
         QCOMPARE(value(db, "select COALESCE(SUM(DR), 0) from AccTransactions where LOC = 16 and "
-                           "AccTID = 107 and PerID = 1 and RefID = 140"),
+                           "AccTID = 138 and PerID = 1 and RefID = 140"),
                  total + r);
+        QCOMPARE(value(db, "select COALESCE(SUM(CR), 0) from AccTransactions where LOC = 16 and "
+                           "AccTID = 140 and PerID = 1 and RefID = 138"),
+                 total + r);
+        QCOMPARE(value(db, "select COALESCE(SUM(DR), 0) from AccTransactions where AccTID = 138"
+                           " and PerID = 1 and LOC in (13, 16)"),
+                 10000.0 * (month.month() >= 10 ? month.month() - 9 : month.month() + 3));
+        QCOMPARE(count(db, "select count(*) from AccTransactions where AccTID = 107"), 0);
         QCOMPARE(count(db,
                        "select count(*) from Advance where EID = 1 and Mont = ? and "
                        "Debit = ?",
@@ -453,7 +465,7 @@ void TestPayroll::adjustmentPostings_data()
     QTest::newRow("payment, cheque")
         << pay << second << 3000.0 << 7000.0
         << QList<QVariantList>{{130, 137, 2, 0.0, 3000.0, "Bank Credited for Salary due "},
-                               {137, 130, 0, 3000.0, 0.0, "Salary due Debited for Bank"}};
+                               {137, 130, 1, 3000.0, 0.0, "Salary due Debited for Bank"}};
     QTest::newRow("deduction, cash")
         << ded << cash << -3000.0 << 13000.0
         << QList<QVariantList>{{107, 137, 1, 3000.0, 0.0, "cash debited for Salary to pay "},
