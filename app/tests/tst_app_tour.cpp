@@ -11,6 +11,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPainter>
+#include <QPixmap>
 #include <QDir>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -248,8 +250,15 @@ void TestAppTour::administratorRunsEveryCommand()
     QVERIFY2(modal, "Trial Balance is not in front");
     QCOMPARE(modal->windowTitle(), QString("Trial Balance"));
     QVERIFY(modal->isVisible());
-    if (!m_shots.isEmpty())
-        frame.grab().save(m_shots + "/trial-balance-over-two-maximised.png");
+    if (!m_shots.isEmpty()) {
+        // The dialog is a window of its own: drawn over the frame where it stands, as seen.
+        QPixmap shot = frame.grab();
+        QPainter painter(&shot);
+        painter.drawPixmap(modal->frameGeometry().topLeft() - frame.geometry().topLeft(),
+                           modal->grab());
+        painter.end();
+        shot.save(m_shots + "/trial-balance-over-two-maximised.png");
+    }
     modal->close();
     QTest::qWait(10);
     QCOMPARE(area->subWindowList().size(), behind.size());
