@@ -93,6 +93,7 @@ Program::Program(const ProgramOptions& options)
     LoginHooks hooks;
     hooks.prepare = [](Database& db) { schema::ensureCurrent(db); };
     hooks.open = options.open;
+    hooks.databaseInUse = options.databaseInUse;
     m_frame->setLoginHooks(hooks);
     // Every list grid of the program offers "Export to Excel…" on its context menu.
     InstallGridExportMenu(m_frame.get());

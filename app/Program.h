@@ -20,6 +20,8 @@ struct ProgramOptions {
     QString settingsPath;
     // Opens the database instead of the "Data Server:" choice (a --database run, a test).
     std::function<std::unique_ptr<Database>(const QString& serverName, bool isServer)> open;
+    // What "Data Server:" shows, read-only, when `open` names the database (no password).
+    QString databaseInUse;
 };
 
 // The whole program as one workstation runs it: the settings files, the session, every

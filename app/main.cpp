@@ -46,7 +46,7 @@ int main(int argc, char** argv)
         options.open = [spec = *chosenDatabase](const QString&, bool) {
             return wdx::Database::open(spec);
         };
-        hooks.databaseInUse = wdx::connectionText(*chosenDatabase);
+        options.databaseInUse = wdx::connectionText(*chosenDatabase);
         std::fprintf(stderr, "wardex: database %s\n", qPrintable(chosenDatabase->describe()));
     }
     const auto program = wdx::composeProgram(options);
