@@ -336,6 +336,10 @@ void TestDemo::sameSeedSameRows()
     QCOMPARE(tableNames(again->db()), tables);
     int compared = 0;
     for (const QString& table : tables) {
+        // Each database draws its own id once (two hospitals never share one), so two demos
+        // differ there by design.
+        if (table.compare(QLatin1String("DatabaseIdentity"), Qt::CaseInsensitive) == 0)
+            continue;
         const QStringList first = rowsOf(m_demo->db(), table);
         const QStringList second = rowsOf(again->db(), table);
         if (first != second) {
