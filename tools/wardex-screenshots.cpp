@@ -3,22 +3,14 @@
 // offscreen at a fixed size in the fonts the packages bring, saved as <folder>/<name>.png.
 // The same database and build give the same pixels, so a changed picture shows a changed screen.
 
-#include "AccountsScreens.h"
 #include "CommandLine.h"
 #include "ConnectionChoice.h"
 #include "Database.h"
-#include "EquipmentScreens.h"
 #include "HospitalInfo.h"
-#include "LabScreens.h"
 #include "PatientRecordsScreens.h"
-#include "PatientsScreens.h"
-#include "PharmacyScreens.h"
-#include "ReportScreens.h"
+#include "Program.h"
 #include "ScreenRegistry.h"
 #include "Session.h"
-#include "ShellScreens.h"
-#include "StaffScreens.h"
-#include "TransportScreen.h"
 
 #include <QApplication>
 #include <QDir>
@@ -108,17 +100,9 @@ int main(int argc, char** argv)
         session.HospitalAddress = hospital.address;
         session.HospitalPhone = hospital.contact;
 
+        // The screens as the program registers them; nothing here logs off.
         ScreenRegistry screens;
-        registerShellScreens(screens);
-        registerStaffScreens(screens);
-        registerAccountsScreens(screens);
-        registerPatientsScreens(screens);
-        registerReceptionScreens(screens);
-        registerLabScreens(screens);
-        registerPharmacyScreens(screens);
-        registerEquipmentScreens(screens);
-        registerTransportScreens(screens);
-        registerReportScreens(screens);
+        registerAllScreens(screens, [] {});
 
         const QDir out(cli.parser().value(outOption));
         QDir().mkpath(out.path());
