@@ -73,10 +73,11 @@ package-check: package
 # The user guide's pictures: the demonstration hospital at a fixed seed and last day, each
 # screen the guide describes at 1366x768 offscreen, into docs/images/.
 SHOTS_DB := $(BUILD)/screenshots/demo.db
+SHOTS_DAY := 2026-03-12
 screenshots: build
 	rm -rf $(BUILD)/screenshots && mkdir -p $(BUILD)/screenshots
-	printf 'Screenshots-1\n' | $(BUILD)/tools/wardex-admin demo --database $(SHOTS_DB) --seed 7 --until 2026-03-12
-	$(BUILD)/tools/wardex-screenshots --database $(SHOTS_DB) --out docs/images
+	printf 'Screenshots-1\n' | $(BUILD)/tools/wardex-admin demo --database $(SHOTS_DB) --seed 7 --until $(SHOTS_DAY)
+	$(BUILD)/tools/wardex-screenshots --database $(SHOTS_DB) --out docs/images --day $(SHOTS_DAY)
 
 clean:
 	rm -rf $(BUILD)

@@ -1,5 +1,6 @@
 #include "AccountsReportScreens.h"
 
+#include "Clock.h"
 #include "PreviewControls.h"
 
 #include "AccountsWidgets.h"
@@ -26,7 +27,7 @@ namespace {
 
 QDate firstOfMonth()
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = Clock::today();
     return QDate(today.year(), today.month(), 1);
 }
 
@@ -60,7 +61,7 @@ CashTransactionsScreen::CashTransactionsScreen(Database& db, Session& session, Q
 {
     setWindowTitle(QStringLiteral("Cash Transactions"));
     m_from = accountsui::dateEdit(QStringLiteral("from"), firstOfMonth());
-    m_to = accountsui::dateEdit(QStringLiteral("to"), QDate::currentDate());
+    m_to = accountsui::dateEdit(QStringLiteral("to"), Clock::today());
     m_grid = listGrid(QStringLiteral("cashRows"));
     m_opening = new QLabel(QStringLiteral("Opening Balance:  0"));
     m_opening->setObjectName(QStringLiteral("opening"));
@@ -131,7 +132,7 @@ TrialBalanceScreen::TrialBalanceScreen(Database& db, Session& session, QWidget* 
 {
     setWindowTitle(QStringLiteral("Trial Balance"));
     m_from = accountsui::dateEdit(QStringLiteral("fromDate"), firstOfMonth());
-    m_to = accountsui::dateEdit(QStringLiteral("toDate"), QDate::currentDate());
+    m_to = accountsui::dateEdit(QStringLiteral("toDate"), Clock::today());
     auto* report = commandButton(QStringLiteral("Report"), QStringLiteral("report"));
     auto* close = commandButton(QStringLiteral("Close"), QStringLiteral("close"));
     auto* v = new QVBoxLayout(this);

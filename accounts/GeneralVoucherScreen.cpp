@@ -2,6 +2,7 @@
 
 #include "AccountStatements.h"
 #include "AccountsWidgets.h"
+#include "Clock.h"
 #include "Format.h"
 #include "Ledger.h"
 #include "Prompt.h"
@@ -33,7 +34,7 @@ GeneralVoucherScreen::GeneralVoucherScreen(Database& db, Session& session, QWidg
     setWindowTitle(QStringLiteral("General Voucher"));
 
     // Voucher page.
-    m_date = accountsui::dateEdit(QStringLiteral("trDate"), QDate::currentDate());
+    m_date = accountsui::dateEdit(QStringLiteral("trDate"), Clock::today());
     m_time = new QLabel;
     m_time->setObjectName(QStringLiteral("trTime"));
     m_number = accountsui::valueLabel(QStringLiteral("voucherNo"), QString());
@@ -76,8 +77,8 @@ GeneralVoucherScreen::GeneralVoucherScreen(Database& db, Session& session, QWidg
     v->addLayout(totals);
 
     // Transactions page.
-    m_from = accountsui::dateEdit(QStringLiteral("fromDate"), QDate::currentDate());
-    m_to = accountsui::dateEdit(QStringLiteral("toDate"), QDate::currentDate());
+    m_from = accountsui::dateEdit(QStringLiteral("fromDate"), Clock::today());
+    m_to = accountsui::dateEdit(QStringLiteral("toDate"), Clock::today());
     m_grid = listGrid(QStringLiteral("transactions"));
     auto* show = commandButton(QStringLiteral("Show List"), QStringLiteral("showList"));
     auto* print = commandButton(QStringLiteral("Report"), QStringLiteral("report"));
@@ -119,7 +120,7 @@ GeneralVoucherScreen::GeneralVoucherScreen(Database& db, Session& session, QWidg
 
 void GeneralVoucherScreen::tick()
 {
-    m_time->setText(QTime::currentTime().toString(QStringLiteral("hh:mm:ss AP")));
+    m_time->setText(Clock::now().toString(QStringLiteral("hh:mm:ss AP")));
 }
 
 void GeneralVoucherScreen::fillSubAccounts()
@@ -166,8 +167,8 @@ void GeneralVoucherScreen::save()
         showProblem(this, *problem);
         return;
     }
-    m_from->setDate(QDate::currentDate());
-    m_to->setDate(QDate::currentDate());
+    m_from->setDate(Clock::today());
+    m_to->setDate(Clock::today());
     m_form->save->setEnabled(false);
     m_key->setText(m_voucher.savedKey());
     fillTransactions();
@@ -182,7 +183,7 @@ void GeneralVoucherScreen::reset()
         m_number->setText(QString::number(m_voucher.nextNumber()));
         m_key->setText(m_voucher.proposedKey());
     });
-    m_date->setDate(QDate::currentDate());
+    m_date->setDate(Clock::today());
     clearFields();
     m_form->clearLines();
 }

@@ -3,6 +3,7 @@
 #include "AccountStatements.h"
 #include "AccountsReportScreens.h"
 #include "AccountsWidgets.h"
+#include "Clock.h"
 #include "Prompt.h"
 #include "Routines.h"
 #include "Session.h"
@@ -88,8 +89,8 @@ QWidget* ManagementViewScreen::statementsPage()
 QWidget* ManagementViewScreen::transactionsPage()
 {
     auto* page = new QWidget;
-    m_trFrom = accountsui::dateEdit(QStringLiteral("trFrom"), QDate::currentDate());
-    m_trTo = accountsui::dateEdit(QStringLiteral("trTo"), QDate::currentDate());
+    m_trFrom = accountsui::dateEdit(QStringLiteral("trFrom"), Clock::today());
+    m_trTo = accountsui::dateEdit(QStringLiteral("trTo"), Clock::today());
     m_transactions = listGrid(QStringLiteral("transactions"));
     auto* show = commandButton(QStringLiteral("Show List"), QStringLiteral("showTransactions"));
     auto* report = commandButton(QStringLiteral("Report"), QStringLiteral("transactionsReport"));
@@ -107,8 +108,8 @@ QWidget* ManagementViewScreen::transactionsPage()
 QWidget* ManagementViewScreen::patientsPage()
 {
     auto* page = new QWidget;
-    m_ptFrom = accountsui::dateEdit(QStringLiteral("ptFrom"), QDate::currentDate());
-    m_ptTo = accountsui::dateEdit(QStringLiteral("ptTo"), QDate::currentDate());
+    m_ptFrom = accountsui::dateEdit(QStringLiteral("ptFrom"), Clock::today());
+    m_ptTo = accountsui::dateEdit(QStringLiteral("ptTo"), Clock::today());
     m_consultant = new QComboBox;
     m_consultant->setObjectName(QStringLiteral("consultant"));
     m_consultant->setEditable(false); // chosen from the list only

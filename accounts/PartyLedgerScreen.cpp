@@ -1,6 +1,7 @@
 #include "PartyLedgerScreen.h"
 
 #include "AccountsWidgets.h"
+#include "Clock.h"
 #include "Format.h"
 #include "PartyMastersPage.h"
 #include "Prompt.h"
@@ -44,7 +45,7 @@ QHBoxLayout* dateRange(QDateEdit* from, QDateEdit* to)
 
 QDate firstOfMonth()
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = Clock::today();
     return QDate(today.year(), today.month(), 1);
 }
 
@@ -82,7 +83,7 @@ PartyLedgerScreen::PartyLedgerScreen(Database& db, Session& session, PartyKind k
     connect(m_tabs, &QTabWidget::currentChanged, this, [this, criteria, transactions](int index) {
         if (m_tabs->widget(index) == criteria) {
             m_criteriaFrom->setDate(firstOfMonth());
-            m_criteriaTo->setDate(QDate::currentDate());
+            m_criteriaTo->setDate(Clock::today());
         } else if (m_tabs->widget(index) == transactions && m_kind == PartyKind::Supplier &&
                    !reportRight()) {
             fillTransactions();
@@ -194,8 +195,8 @@ QWidget* PartyLedgerScreen::voucherPage()
 QWidget* PartyLedgerScreen::transactionsPage()
 {
     m_listParty = choiceBox(QStringLiteral("listParty"));
-    m_from = accountsui::dateEdit(QStringLiteral("fromDate"), QDate::currentDate());
-    m_to = accountsui::dateEdit(QStringLiteral("toDate"), QDate::currentDate());
+    m_from = accountsui::dateEdit(QStringLiteral("fromDate"), Clock::today());
+    m_to = accountsui::dateEdit(QStringLiteral("toDate"), Clock::today());
     m_grid = listGrid(QStringLiteral("transactions"));
     m_listDebit = accountsui::valueLabel(QStringLiteral("listDebit"), QStringLiteral("0"));
     m_listCredit = accountsui::valueLabel(QStringLiteral("listCredit"), QStringLiteral("0"));
@@ -244,7 +245,7 @@ QWidget* PartyLedgerScreen::criteriaPage()
 {
     m_criteriaParty = choiceBox(QStringLiteral("criteriaParty"));
     m_criteriaFrom = accountsui::dateEdit(QStringLiteral("criteriaFrom"), firstOfMonth());
-    m_criteriaTo = accountsui::dateEdit(QStringLiteral("criteriaTo"), QDate::currentDate());
+    m_criteriaTo = accountsui::dateEdit(QStringLiteral("criteriaTo"), Clock::today());
     m_criteriaGrid = listGrid(QStringLiteral("criteria"));
     m_criteriaDebit = accountsui::valueLabel(QStringLiteral("criteriaDebit"), QStringLiteral("0"));
     m_criteriaCredit =
@@ -401,8 +402,8 @@ void PartyLedgerScreen::save()
         showProblem(this, *problem);
         return;
     }
-    m_from->setDate(QDate::currentDate());
-    m_to->setDate(QDate::currentDate());
+    m_from->setDate(Clock::today());
+    m_to->setDate(Clock::today());
     m_form->save->setEnabled(false);
     partyChosen();
     if (!reportRight())

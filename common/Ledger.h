@@ -37,6 +37,7 @@ inline constexpr int AdvanceRecovered = 16;
 
 // Accounts whose roles are fixed.
 namespace Account {
+inline constexpr int Capital = 101;
 inline constexpr int Suppliers = 104;
 inline constexpr int Cash = 107;
 inline constexpr int PharmacySales = 108;

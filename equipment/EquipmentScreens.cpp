@@ -1,5 +1,6 @@
 #include "EquipmentScreens.h"
 
+#include "Clock.h"
 #include "Database.h"
 #include "Prompt.h"
 #include "ReportOutput.h"
@@ -514,7 +515,7 @@ void EquipmentVoucherScreen::clearAll(bool ask)
         return;
     m_counter = 1;
     m_sno->setText(QStringLiteral("1"));
-    m_date = QDate::currentDate();
+    m_date = Clock::today();
     m_dateLabel->setText(m_date.toString(QStringLiteral("dd-MMM-yyyy")));
     m_code->clear();
     m_name->clear();

@@ -1,5 +1,6 @@
 #include "LabTestForm.h"
 
+#include "Clock.h"
 #include "FormKeys.h"
 #include "Format.h"
 #include "LabPrint.h"
@@ -95,7 +96,7 @@ void LabTestForm::ClearAll()
     m_shown = 0;
     RegistrationFields f;
     f.PRNO = m_desk.prNo();
-    f.date = QDate::currentDate();
+    f.date = Clock::today();
     showFields(f);
     m_bed->clear();
     m_invoice->setText(QString::number(m_desk.invoice()));

@@ -2,6 +2,7 @@
 
 #include "BackgroundJob.h"
 #include "Backup.h"
+#include "Clock.h"
 #include "DatabaseCommands.h"
 #include "Dialect.h"
 #include "Emptying.h"
@@ -428,7 +429,7 @@ void EmptyDatabaseScreen::clearSelected()
                         progress, false, [&] {
                             auto own = Database::open(spec);
                             copy.MainConnection = own.get();
-                            refused = emptyDatabase(*own, copy, ticked, QDate::currentDate());
+                            refused = emptyDatabase(*own, copy, ticked, Clock::today());
                         });
     } catch (const DbError& e) {
         Prompt::current().show(Problem::critical(e.text(), QStringLiteral("Data")));

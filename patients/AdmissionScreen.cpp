@@ -1,5 +1,6 @@
 #include "AdmissionScreen.h"
 
+#include "Clock.h"
 #include "Format.h"
 #include "GridLook.h"
 #include "PatientSearchScreen.h"
@@ -190,7 +191,7 @@ void AdmissionScreen::ClearAll()
     m_filling = false;
     chooseDepartment();
     m_discount->setText(QStringLiteral("0"));
-    m_dischargeDate->setDate(QDate::currentDate());
+    m_dischargeDate->setDate(Clock::today());
     m_dischargeCheck->setChecked(false);
     fillWards();
     refreshStays();
@@ -370,9 +371,9 @@ void AdmissionScreen::tick()
     if (m_desk.isLoaded())
         return;
     m_filling = true;
-    m_form.date->setDate(QDate::currentDate());
+    m_form.date->setDate(Clock::today());
     m_filling = false;
-    m_form.time->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    m_form.time->setText(Clock::now().toString(QStringLiteral("HH:mm:ss")));
 }
 
 bool AdmissionScreen::LoadRecord(qint64 sno)

@@ -1,5 +1,6 @@
 #include "ConsultantScreen.h"
 
+#include "Clock.h"
 #include "FormKeys.h"
 #include "Prompt.h"
 #include "ReportOutput.h"
@@ -87,7 +88,7 @@ void ConsultantScreen::build()
     auto* heading = new QLabel(QStringLiteral("CONSULTATION SECTION"));
     heading->setAlignment(Qt::AlignCenter);
     heading->setStyleSheet(QStringLiteral("font-size: 16pt; font-weight: bold; color: #1f3a5f"));
-    m_date = new QDateEdit(QDate::currentDate());
+    m_date = new QDateEdit(Clock::today());
     m_date->setObjectName(QStringLiteral("Date"));
     m_date->setDisplayFormat(QStringLiteral("dd-MMM-yyyy"));
     m_date->setCalendarPopup(true);

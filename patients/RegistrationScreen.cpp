@@ -1,5 +1,6 @@
 #include "RegistrationScreen.h"
 
+#include "Clock.h"
 #include "Format.h"
 #include "PatientSearchScreen.h"
 #include "Prompt.h"
@@ -231,7 +232,7 @@ void RegistrationScreen::build()
         if (!m_filling && m_desk.isNew())
             guarded([&] {
                 m_prNo->setText(
-                    RegistrationDesk::prNumber(QDate::currentDate(), m_desk.nextSerial(d)));
+                    RegistrationDesk::prNumber(Clock::today(), m_desk.nextSerial(d)));
             });
     });
     connect(m_fees, &QTableWidget::cellChanged, this, &RegistrationScreen::discountEdited);
@@ -388,9 +389,9 @@ void RegistrationScreen::tick()
     if (m_desk.isLoaded())
         return;
     m_filling = true;
-    m_date->setDate(QDate::currentDate());
+    m_date->setDate(Clock::today());
     m_filling = false;
-    m_time->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    m_time->setText(Clock::now().toString(QStringLiteral("HH:mm:ss")));
 }
 
 void RegistrationScreen::discountEdited(int row, int column)

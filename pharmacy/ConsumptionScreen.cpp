@@ -1,5 +1,6 @@
 #include "ConsumptionScreen.h"
 
+#include "Clock.h"
 #include "DocumentCommands.h"
 #include "LinesGrid.h"
 #include "Prompt.h"
@@ -39,7 +40,7 @@ ConsumptionScreen::ConsumptionScreen(Database& db, Session& session, QWidget* pa
     top->addWidget(title);
     top->addStretch();
     top->addWidget(new QLabel(
-        QLocale::c().toString(QDate::currentDate(), QStringLiteral("MMM dd,yyyy")), this));
+        QLocale::c().toString(Clock::today(), QStringLiteral("MMM dd,yyyy")), this));
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("lblStatus"));
     top->addWidget(m_status);
@@ -186,7 +187,7 @@ void ConsumptionScreen::ClearAll()
         m_number->setText(
             QString::number(NextNumber(db(), QStringLiteral("ConsM"), QStringLiteral("CSNo"))));
     });
-    m_date->setText(QLocale::c().toString(QDate::currentDate(), QStringLiteral("dd-MMM-yyyy")));
+    m_date->setText(QLocale::c().toString(Clock::today(), QStringLiteral("dd-MMM-yyyy")));
     m_grid->setLines({});
     m_count->setText(QStringLiteral("0"));
     showBatches({});
@@ -240,7 +241,7 @@ ConsumptionNote ConsumptionScreen::note() const
 {
     ConsumptionNote n;
     n.point = point();
-    n.date = QDate::currentDate();
+    n.date = Clock::today();
     for (const QVariantMap& row : m_grid->lines())
         n.lines.append(
             {row.value(QStringLiteral("sno")).toInt(), row.value(QStringLiteral("code")).toString(),

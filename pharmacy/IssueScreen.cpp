@@ -1,5 +1,6 @@
 #include "IssueScreen.h"
 
+#include "Clock.h"
 #include "Database.h"
 #include "DocumentCommands.h"
 #include "LinesGrid.h"
@@ -203,7 +204,7 @@ void IssueScreen::ClearAll()
                 ? NextNumber(db(), QStringLiteral("IssueM"), QStringLiteral("IssNo"))
                 : NextNumber(db(), QStringLiteral("IssRm"), QStringLiteral("IRNo"))));
     });
-    m_date->setText(QDate::currentDate().toString(QStringLiteral("dd-MMM-yyyy")));
+    m_date->setText(Clock::today().toString(QStringLiteral("dd-MMM-yyyy")));
     m_grid->setLines({});
     m_count->setText(QStringLiteral("0"));
     m_retailInfo->clear();

@@ -1,5 +1,6 @@
 #include "PurchaseScreen.h"
 
+#include "Clock.h"
 #include "Database.h"
 #include "DocumentCommands.h"
 #include "IssueScreen.h"
@@ -56,7 +57,7 @@ PurchaseScreen::PurchaseScreen(Database& db, Session& session, PurchaseKind kind
     top->addWidget(m_clock);
     auto* tick = new QTimer(this);
     const auto showClock = [this] {
-        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime now = Clock::current();
         m_clock->setText(now.toString(QStringLiteral("MMM dd,yyyy    hh:mm:ss")));
     };
     connect(tick, &QTimer::timeout, this, showClock);
@@ -261,7 +262,7 @@ void PurchaseScreen::ClearAll()
         QString::number(NextNumber(db(), QStringLiteral("PurchM"), QStringLiteral("Crd"))));
     m_balance->setText(QStringLiteral("0"));
     m_balanceLabel->setText(QStringLiteral("Prev. Balance"));
-    m_date->setText(QDate::currentDate().toString(QStringLiteral("dd-MMM-yyyy")));
+    m_date->setText(Clock::today().toString(QStringLiteral("dd-MMM-yyyy")));
     m_grid->setLines({});
     m_total->setText(QStringLiteral("0.00"));
     m_editing = 0;
@@ -329,7 +330,7 @@ void PurchaseScreen::takeItem(const QVariantMap& row)
         m_disc->setText(money(row.value(QStringLiteral("Disc")).toDouble()));
         m_retailInfo->setText(QStringLiteral("Retail : ") + m_retail->text());
         m_batch->clear();
-        m_expiry->setText(QDate::currentDate().addMonths(36).toString(QStringLiteral("MMM-yyyy")));
+        m_expiry->setText(Clock::today().addMonths(36).toString(QStringLiteral("MMM-yyyy")));
         if (m_kind == PurchaseKind::Return) {
             // A return proposes the first batch the store still holds.
             const QList<stocklookup::BatchStock> batches = stocklookup::storeBatches(db(), code);

@@ -1,5 +1,6 @@
 #include "SaleScreen.h"
 
+#include "Clock.h"
 #include "Database.h"
 #include "Format.h"
 #include "LinesGrid.h"
@@ -398,7 +399,7 @@ SaleScreen::SaleScreen(Database& db, Session& session, SaleKind kind, QWidget* p
 
     m_clockTimer = new QTimer(this);
     connect(m_clockTimer, &QTimer::timeout, this, [this] {
-        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime now = Clock::current();
         m_clock->setText(QLocale::c().toString(now, QStringLiteral("MMM dd,yyyy  hh:mm:ss AP")));
         if (m_number == 0)
             m_time->setText(now.time().toString(QStringLiteral("HH:mm:ss")));
@@ -440,8 +441,8 @@ void SaleScreen::ClearAll()
     m_netAmount->setText(QStringLiteral("0"));
     if (m_received)
         m_received->setText(QStringLiteral("0"));
-    m_date->setText(QLocale::c().toString(QDate::currentDate(), QStringLiteral("dd-MMM-yyyy")));
-    m_time->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    m_date->setText(QLocale::c().toString(Clock::today(), QStringLiteral("dd-MMM-yyyy")));
+    m_time->setText(Clock::now().toString(QStringLiteral("HH:mm:ss")));
     guarded([&] {
         m_invNo->setText(QString::number(NextNumber(
             db(), kind() == SaleKind::Sale ? QStringLiteral("InvM") : QStringLiteral("InvR"),
@@ -950,7 +951,7 @@ bool SaleScreen::save()
     m_number = r.number;
     m_invNo->setText(QString::number(r.number));
     setSaved(true);
-    guarded([&] { m_panels[6]->setText(money(m_desk.dayProfit(QDate::currentDate()))); });
+    guarded([&] { m_panels[6]->setText(money(m_desk.dayProfit(Clock::today()))); });
     m_save->setEnabled(false);
     m_print->setFocus();
     return true;

@@ -1,5 +1,6 @@
 #include "StockReportScreen.h"
 
+#include "Clock.h"
 #include "Prompt.h"
 #include "Routines.h"
 #include "Session.h"
@@ -205,7 +206,7 @@ QComboBox* StockReportScreen::makerList(QWidget* parent, const QString& allEntry
 
 QDateEdit* StockReportScreen::dateField(QWidget* parent, bool monthStart)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = Clock::today();
     auto* d = new QDateEdit(monthStart ? QDate(today.year(), today.month(), 1) : today, parent);
     d->setDisplayFormat(QStringLiteral("dd-MMM-yyyy"));
     d->setCalendarPopup(true);

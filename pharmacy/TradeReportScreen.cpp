@@ -1,5 +1,6 @@
 #include "TradeReportScreen.h"
 
+#include "Clock.h"
 #include "Format.h"
 #include "PagedGridModel.h"
 #include "Prompt.h"
@@ -56,7 +57,7 @@ TradeReportScreen::TradeReportScreen(Database& db, Session& session, Kind kind, 
     top->setContentsMargins(0, 0, 0, 0);
     auto* form = new QGridLayout;
     top->addLayout(form, 3);
-    const QDate today = QDate::currentDate();
+    const QDate today = Clock::today();
     auto dateEdit = [this](const QDate& d) {
         auto* e = new QDateEdit(d, this);
         e->setDisplayFormat(QStringLiteral("dd-MMM-yyyy"));

@@ -1,5 +1,6 @@
 #include "ReportScreens.h"
 
+#include "Clock.h"
 #include "GridModel.h"
 #include "Prompt.h"
 #include "ReportOutput.h"
@@ -141,8 +142,8 @@ PatientReportsScreen::PatientReportsScreen(Database& db, Session& session, QWidg
     auto* search = new QGroupBox(QStringLiteral("Search Criteria"), patientPage);
     auto* sg = new QGridLayout(search);
     m_consultant = list(QStringLiteral("cboConsultant"), search);
-    m_from = dateBox(QStringLiteral("dtFrom"), QDate::currentDate().addDays(-60), search);
-    m_to = dateBox(QStringLiteral("dtTo"), QDate::currentDate(), search);
+    m_from = dateBox(QStringLiteral("dtFrom"), Clock::today().addDays(-60), search);
+    m_to = dateBox(QStringLiteral("dtTo"), Clock::today(), search);
     sg->addWidget(new QLabel(QStringLiteral("Consultant Name:"), search), 0, 0);
     sg->addWidget(m_consultant, 0, 1, 1, 3);
     sg->addWidget(new QLabel(QStringLiteral("From date:"), search), 1, 0);
@@ -190,8 +191,8 @@ PatientReportsScreen::PatientReportsScreen(Database& db, Session& session, QWidg
     kg->addWidget(m_sumConsultant, 1, 1, 1, 2);
     m_useDate = new QCheckBox(QStringLiteral("Use Date"), kinds);
     m_useDate->setObjectName(QStringLiteral("chkUseDate"));
-    m_sumFrom = dateBox(QStringLiteral("dtSumFrom"), QDate::currentDate(), kinds);
-    m_sumTo = dateBox(QStringLiteral("dtSumTo"), QDate::currentDate(), kinds);
+    m_sumFrom = dateBox(QStringLiteral("dtSumFrom"), Clock::today(), kinds);
+    m_sumTo = dateBox(QStringLiteral("dtSumTo"), Clock::today(), kinds);
     kg->addWidget(m_useDate, 2, 0);
     kg->addWidget(new QLabel(QStringLiteral("From date:"), kinds), 3, 0);
     kg->addWidget(m_sumFrom, 3, 1);
@@ -465,7 +466,7 @@ ChartReportsScreen::ChartReportsScreen(Database& db, Session& session, QWidget* 
     m_consultant->setEnabled(false);
     m_useDate = new QCheckBox(QStringLiteral("Use Date"), criteria);
     m_useDate->setObjectName(QStringLiteral("chkUseDate"));
-    const QDate today = QDate::currentDate();
+    const QDate today = Clock::today();
     m_from = dateBox(QStringLiteral("dtFrom"), QDate(today.year(), today.month(), 1), criteria);
     m_to = dateBox(QStringLiteral("dtTo"), today, criteria);
     m_from->setEnabled(false);

@@ -1,5 +1,6 @@
 #include "SessionsScreen.h"
 
+#include "Clock.h"
 #include "Format.h"
 #include "Prompt.h"
 #include "Report.h"
@@ -174,8 +175,8 @@ void SessionsScreen::loadSection(int section)
     t.snid->setText(QString::number(t.shownSession));
     t.startDate->setText(open ? formatDate(open->StDate) : QString());
     t.startTime->setText(open ? open->StTime : QString());
-    t.closingDate->setText(formatDate(QDate::currentDate()));
-    t.closingTime->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    t.closingDate->setText(formatDate(Clock::today()));
+    t.closingTime->setText(Clock::now().toString(QStringLiteral("HH:mm:ss")));
     t.depositor->clear();
     t.receiver->clear();
     t.cashReceived->clear();
@@ -230,8 +231,8 @@ void SessionsScreen::saveAndStartNew(int section)
         return;
     Tab& t = m_tab[section - 1];
     refreshCash();
-    t.closingDate->setText(formatDate(QDate::currentDate()));
-    t.closingTime->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    t.closingDate->setText(formatDate(Clock::today()));
+    t.closingTime->setText(Clock::now().toString(QStringLiteral("HH:mm:ss")));
     t.warning->show();
     AccountSessions::CloseRequest r;
     r.section = section;

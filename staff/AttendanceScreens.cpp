@@ -1,5 +1,6 @@
 #include "AttendanceScreens.h"
 
+#include "Clock.h"
 #include "Database.h"
 #include "Format.h"
 #include "Prompt.h"
@@ -40,7 +41,7 @@ QLabel* heading(const QString& text, QWidget* parent)
 
 QDateEdit* dateBox(const QString& name, QWidget* parent)
 {
-    auto* d = new QDateEdit(QDate::currentDate(), parent);
+    auto* d = new QDateEdit(Clock::today(), parent);
     d->setObjectName(name);
     d->setCalendarPopup(true);
     d->setDisplayFormat(QStringLiteral("dd-MMM-yyyy"));
@@ -225,8 +226,8 @@ void HolidaysScreen::startNew()
     });
     m_loaded = false;
     m_name->clear();
-    m_from->setDate(QDate::currentDate());
-    m_to->setDate(QDate::currentDate());
+    m_from->setDate(Clock::today());
+    m_to->setDate(Clock::today());
     showList();
     m_name->setFocus();
 }

@@ -1,5 +1,6 @@
 #include "EmployeeRegistrationScreen.h"
 
+#include "Clock.h"
 #include "DoctorInfoDialog.h"
 #include "EmployeeSearchScreen.h"
 #include "GridModel.h"
@@ -406,7 +407,7 @@ void EmployeeRegistrationScreen::ClearAll()
                              m_specs, m_address, m_remarks, m_dutyRemarks, m_departureRemarks})
             e->clear();
         m_id->setText(QString::number(m_service.proposedId()));
-        const QDate today = QDate::currentDate();
+        const QDate today = Clock::today();
         m_dob->setDate(today.addMonths(-300));
         m_doh->setDate(today);
         m_departure->setDate(today);
@@ -543,7 +544,7 @@ void EmployeeRegistrationScreen::loadEmployee(qint64 eid)
         m_fname->setText(r.fname);
         m_cnic->setText(r.cnic);
         m_gender->setCurrentText(r.gender);
-        m_dob->setDate(r.dob.isValid() ? r.dob : QDate::currentDate().addMonths(-300));
+        m_dob->setDate(r.dob.isValid() ? r.dob : Clock::today().addMonths(-300));
         m_mobile->setText(r.contactNo1);
         m_contact->setText(r.contactNo2);
         m_academic->setText(r.academic);
@@ -552,7 +553,7 @@ void EmployeeRegistrationScreen::loadEmployee(qint64 eid)
         m_address->setText(r.address);
         m_remarks->setText(r.remarks);
         m_bps->setCurrentText(QString::number(r.bps));
-        m_doh->setDate(r.doh.isValid() ? r.doh : QDate::currentDate());
+        m_doh->setDate(r.doh.isValid() ? r.doh : Clock::today());
         selectId(m_department, r.depId);
         selectId(m_category, r.cid);
         fillTypes();
@@ -566,7 +567,7 @@ void EmployeeRegistrationScreen::loadEmployee(qint64 eid)
         m_fee->setText(QString::number(r.cFee, 'f', r.cFee == qint64(r.cFee) ? 0 : 2));
         m_status->setChecked(r.active);
         setStatusCaption();
-        m_departure->setDate(r.doDep.isValid() ? r.doDep : QDate::currentDate());
+        m_departure->setDate(r.doDep.isValid() ? r.doDep : Clock::today());
         m_departureRemarks->setText(r.departureRem);
         m_highest = m_service.highestId();
         showPicture(PictureKind::Photo);

@@ -1,5 +1,6 @@
 #include "PayrollScreens.h"
 
+#include "Clock.h"
 #include "Database.h"
 #include "FormKeys.h"
 #include "Format.h"
@@ -155,7 +156,7 @@ void SalaryGenerationsScreen::refresh()
     FillGrid(db(),
              QStringLiteral("select SNO, MonthNo, Mont, Clos from MonthCrt order by SNO desc"), {},
              m_grid);
-    m_month->setText(m_payroll.proposedMonth(QDate::currentDate()));
+    m_month->setText(m_payroll.proposedMonth(Clock::today()));
     m_generate->setEnabled(m_payroll.generationEnabled(m_month->text()));
 }
 
@@ -295,7 +296,7 @@ SalaryReportingScreen::SalaryReportingScreen(Database& db, Session& session, QWi
                 c->setCurrentIndex(c->findData(open->SNO));
             } else {
                 // No open month: the current month as month number 1.
-                c->addItem(ListEntryText(1, Payroll::monthText(QDate::currentDate())), 1);
+                c->addItem(ListEntryText(1, Payroll::monthText(Clock::today())), 1);
                 c->setCurrentIndex(c->count() - 1);
             }
         }

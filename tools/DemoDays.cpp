@@ -579,6 +579,28 @@ void DemoWork::accounts(const QDate& day, int dayIndex)
              what);
         must(ledger.save(), what);
     };
+    auto voucher = [&](int debit, const QString& debitTitle, int credit,
+                       const QString& creditTitle, const QString& details, double amount) {
+        tick();
+        Voucher v(m_db, m_s, Loc::Voucher);
+        VoucherLine dr;
+        dr.AccTID = debit;
+        dr.title = debitTitle;
+        dr.explanation = details;
+        dr.DR = amount;
+        VoucherLine cr = dr;
+        cr.AccTID = credit;
+        cr.title = creditTitle;
+        cr.DR = 0;
+        cr.CR = amount;
+        must(v.addLine(dr), QStringLiteral("voucher"));
+        must(v.addLine(cr), QStringLiteral("voucher"));
+        must(v.save(), QStringLiteral("voucher"));
+    };
+    // The owners' money the hospital runs on: two salary months fall inside two weeks of takings.
+    if (dayIndex == 0)
+        voucher(Account::Cash, QStringLiteral("Cash"), Account::Capital, QStringLiteral("Capital"),
+                QStringLiteral("Opening capital"), 5000000);
     if (!m_expenseHeads.isEmpty()) {
         const qint64 head = m_expenseHeads.at(dayIndex % m_expenseHeads.size());
         partyVoucher(PartyKind::Expense, head, QStringLiteral("Paid in cash"),
@@ -596,18 +618,9 @@ void DemoWork::accounts(const QDate& day, int dayIndex)
             partyVoucher(PartyKind::Supplier, supplier, QStringLiteral("Part payment"),
                          double(owed / 2000 * 1000), QStringLiteral("supplier payment"));
     }
-    if (dayIndex % 5 == 4) {
-        tick();
-        Voucher v(m_db, m_s, Loc::Voucher);
-        const double amount = 15000 + 1000 * pick(10);
-        must(v.addLine({Account::Bank, QStringLiteral("Bank"), QStringLiteral("Cash to bank"),
-                        amount, 0}),
-             QStringLiteral("voucher"));
-        must(v.addLine({Account::Cash, QStringLiteral("Cash"), QStringLiteral("Cash to bank"), 0,
-                        amount}),
-             QStringLiteral("voucher"));
-        must(v.save(), QStringLiteral("voucher"));
-    }
+    if (dayIndex % 5 == 4)
+        voucher(Account::Bank, QStringLiteral("Bank"), Account::Cash, QStringLiteral("Cash"),
+                QStringLiteral("Cash to bank"), 15000 + 1000 * pick(10));
 }
 
 void DemoWork::equipment(const QDate& day, int dayIndex)

@@ -124,8 +124,8 @@ bool readPassword(QString& password)
 // A new database with the demonstration hospital in it; the administrator password is read as
 // init reads it. Prints each stage's seconds and the total. A demonstration that fails leaves no
 // SQLite file behind.
-int makeDemo(std::unique_ptr<Database>& db, const ConnectionSpec& spec,
-             const QString& databaseText, const DemoHospital& demo, bool fileExisted)
+int makeDemo(std::unique_ptr<Database>& db, const ConnectionSpec& spec, const DemoHospital& demo,
+             bool fileExisted)
 {
     if (schema::version(*db) > 0) {
         std::fprintf(stderr,
@@ -159,7 +159,9 @@ int makeDemo(std::unique_ptr<Database>& db, const ConnectionSpec& spec,
                 "and log in as user 0 \"admin\" with the password just set.\n",
                 qPrintable(spec.describe()),
                 qPrintable(demo.until.addDays(1 - demo.days).toString(Qt::ISODate)),
-                qPrintable(demo.until.toString(Qt::ISODate)), qPrintable(databaseText));
+                qPrintable(demo.until.toString(Qt::ISODate)),
+                // As typed, less any password in a URI: the terminal's scroll-back keeps it.
+                qPrintable(connectionText(spec)));
     return 0;
 }
 
@@ -259,7 +261,7 @@ int main(int argc, char** argv)
             demo.progress = [](const QString& what) {
                 std::fprintf(stderr, "  %s\n", qPrintable(what));
             };
-            return makeDemo(db, spec, databaseText, demo, fileExisted);
+            return makeDemo(db, spec, demo, fileExisted);
         }
         if (command == QLatin1String("init")) {
             if (schema::version(*db) > 0 && !FirstRun::needed(*db)) {

@@ -1,8 +1,11 @@
-// wardex-screenshots --database <demonstration> --out <folder> [--size 1366x768]
+// wardex-screenshots --database <demonstration> --out <folder> [--day YYYY-MM-DD]
 // The guide's pictures: each screen the guide describes, opened on the demonstration hospital
 // offscreen at a fixed size in the fonts the packages bring, saved as <folder>/<name>.png.
-// The same database and build give the same pixels, so a changed picture shows a changed screen.
+// The same database and build give the same pixels, so a changed picture shows a changed screen:
+// the clock stands at --day (the demonstration's last day) so dates and default periods are the
+// demonstration's own, not the day the pictures are taken.
 
+#include "Clock.h"
 #include "CommandLine.h"
 #include "ConnectionChoice.h"
 #include "Database.h"
@@ -75,12 +78,24 @@ int main(int argc, char** argv)
     const QCommandLineOption outOption(QStringLiteral("out"),
                                        QStringLiteral("The folder the PNG files go to."),
                                        QStringLiteral("folder"));
+    const QCommandLineOption dayOption(
+        QStringLiteral("day"),
+        QStringLiteral("The day the screens take for today (the demonstration's last day)."),
+        QStringLiteral("yyyy-MM-dd"));
     cli.parser().addOption(databaseOption);
     cli.parser().addOption(outOption);
+    cli.parser().addOption(dayOption);
     if (const auto status = cli.parse(argc, argv))
         return *status;
     if (!cli.parser().isSet(databaseOption) || !cli.parser().isSet(outOption))
         return cli.fail(QStringLiteral("--database and --out are required"));
+    if (cli.parser().isSet(dayOption)) {
+        const QDate day = QDate::fromString(cli.parser().value(dayOption), Qt::ISODate);
+        if (!day.isValid())
+            return cli.fail(QStringLiteral("--day needs a date as yyyy-MM-dd"));
+        // Late morning of the last day: the counters are open and the day's work is on screen.
+        Clock::set(day, QTime(11, 30));
+    }
 
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -108,14 +123,26 @@ int main(int argc, char** argv)
         QDir().mkpath(out.path());
         int written = 0;
         for (const Shot& shot : Shots) {
+            // A screen that shows a fresh document key draws it from a seeded generator, so
+            // the key in the picture is the same on every run.
+            Clock::seedKeys(1);
+            const QWidgetList before = QApplication::topLevelWidgets();
             QWidget* screen = screens.create(shot.screen, *db, session);
+            if (screen) {
+                screen->setAttribute(Qt::WA_DontShowOnScreen);
+                screen->resize(1366, 768);
+                screen->show();
+            } else {
+                // A command that opens its own dialog (Trial Balance) returns none: the picture
+                // is the dialog it opened, at its own size.
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (w->isVisible() && !before.contains(w))
+                        screen = w;
+            }
             if (!screen) {
                 std::fprintf(stderr, "no screen %s\n", qPrintable(shot.screen));
                 continue;
             }
-            screen->setAttribute(Qt::WA_DontShowOnScreen);
-            screen->resize(1366, 768);
-            screen->show();
             for (int i = 0; i < 3; ++i)
                 QApplication::processEvents();
             const QString file = out.filePath(QString::fromLatin1(shot.file) + QStringLiteral(".png"));

@@ -1,5 +1,6 @@
 #include "TransportScreen.h"
 
+#include "Clock.h"
 #include "GridLook.h"
 
 #include "Database.h"
@@ -77,7 +78,7 @@ qint64 idOf(const QComboBox* box)
 
 QDateEdit* dateBox(QWidget* parent)
 {
-    auto* d = new QDateEdit(QDate::currentDate(), parent);
+    auto* d = new QDateEdit(Clock::today(), parent);
     d->setCalendarPopup(true);
     d->setDisplayFormat(QStringLiteral("dd-MMM-yyyy"));
     return d;
@@ -422,7 +423,7 @@ void TransportScreen::clearAll()
         m_emid->setText(QString::number(m_desk.proposed("Emergency", "EmID")));
     });
     for (QDateEdit* d : {m_routeDate, m_routeDay, m_emDate, m_emDay})
-        d->setDate(QDate::currentDate());
+        d->setDate(Clock::today());
     for (QPushButton* b : m_saves)
         b->setEnabled(can(Flag::RSav));
     for (QPushButton* b : m_loads)
@@ -479,7 +480,7 @@ void TransportScreen::showRoutes()
              {0, 9});
         // "Rout :" lists today's routes.
         m_route->clear();
-        for (const auto& [rid, name] : m_desk.routesOf(QDate::currentDate()))
+        for (const auto& [rid, name] : m_desk.routesOf(Clock::today()))
             m_route->addItem(QStringLiteral("%1      %2").arg(rid).arg(name), rid);
     });
 }

@@ -246,6 +246,11 @@ void TestDemo::checkFindsNothingWrong()
 {
     const QList<CheckRule> rules = checkDatabase(m_demo->db());
     QVERIFY2(totalViolations(rules) == 0, qPrintable(checkReport(rules)));
+    // A hospital that paid more cash than it ever held is not one to learn on: the cash in
+    // hand stays above zero on every day of the demonstration.
+    AccountStatements statements(m_demo->db(), m_demo->session());
+    for (QDate day = Until.addDays(-13); day <= Until; day = day.addDays(1))
+        QVERIFY2(statements.cashBalances(day, day).closing >= 0, qPrintable(day.toString()));
 }
 
 void TestDemo::everyModuleHasRows_data()

@@ -1,3 +1,4 @@
+#include "ConnectionChoice.h"
 #include "Database.h"
 #include "Session.h"
 #include "TestDatabase.h"
@@ -184,7 +185,11 @@ void TestWardexAdmin::demoHospital()
                   "Demo-Secret\n");
     QVERIFY2(r.code == 0, qPrintable(r.out));
     QVERIFY(!r.out.contains("Demo-Secret"));
-    QVERIFY(r.out.contains("wardex --database " + db));
+    // The way back in names the database as typed, but never the password of a URI.
+    const ConnectionSpec typed = connectionFromText(db);
+    QVERIFY2(r.out.contains("wardex --database " + connectionText(typed)), qPrintable(r.out));
+    if (!typed.password.isEmpty())
+        QVERIFY2(!r.out.contains(":" + typed.password + "@"), qPrintable(r.out));
     for (const char* stage : {"reception", "laboratory", "pharmacy", "sessions", "total"})
         QVERIFY2(QRegularExpression(QStringLiteral("\\b%1 +[0-9]+\\.[0-9]+ s")
                                         .arg(QString::fromLatin1(stage)))
