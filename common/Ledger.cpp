@@ -31,6 +31,30 @@ int counterOfLoc(int loc)
     }
 }
 
+const QList<LedgerDocument>& ledgerDocuments()
+{
+    // A patient's charges (registration, admission, laboratory) are rows of PAccount; the
+    // pharmacy's documents are their headers.
+    static const QList<LedgerDocument> documents = {
+        {{Loc::LabTests, Loc::Reception, Loc::AdmissionCharges, Loc::AdmissionAdvance,
+          Loc::LabExtraCharges},
+         QStringLiteral("PAccount")},
+        {{Loc::Purchase}, QStringLiteral("PurchM")},
+        {{Loc::PurchaseReturn}, QStringLiteral("PRetM")},
+        {{Loc::Sale}, QStringLiteral("InvM")},
+        {{Loc::SaleReturn}, QStringLiteral("InvR")},
+    };
+    return documents;
+}
+
+QString originsCondition(const LedgerDocument& document)
+{
+    QStringList codes;
+    for (int loc : document.origins)
+        codes.append(QString::number(loc));
+    return QStringLiteral("LOC IN (") + codes.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
 void LedgerEntry::addPair(int debitAccount, int creditAccount, double amount,
                           const QString& debitText, const QString& creditText,
                           const QVariant& perId, const QVariant& rsno, const QString& tmpKey)

@@ -66,6 +66,17 @@ inline constexpr int Pharmacy = 4;
 // The counter whose session a row of this origin belongs to; 0 for rows outside sessions.
 int counterOfLoc(int loc);
 
+// Ledger rows written for a document name it by its RNDT: the origins of each document table.
+// Vouchers, bank and supplier payments, expenses and salaries keep no document table of their
+// own; their rows are the record.
+struct LedgerDocument {
+    QList<int> origins;
+    QString table;
+};
+const QList<LedgerDocument>& ledgerDocuments();
+// "LOC IN (...)" of one document table's origins, for SQL over AccTransactions.
+QString originsCondition(const LedgerDocument& document);
+
 // A ledger entry was refused before anything was written.
 class LedgerError : public DbError {
 public:

@@ -2,6 +2,8 @@
 
 #include "Database.h"
 #include "Dialect.h"
+#include "Ledger.h"
+#include "StockModel.h"
 #include "Session.h"
 
 #include <QHash>
@@ -358,6 +360,24 @@ std::optional<Problem> emptyDatabase(Database& db, Session& session, const QList
     Transaction t(db);
     if (auto refused = checkReferences(db, plan, refs))
         return refused;
+    // The ledger rows of the documents that go, by their origin and key, before the documents
+    // themselves: the books keep no row for a sale that no longer exists. The sessions those
+    // rows were counted in are remembered, to drop the ones left empty.
+    QSet<QPair<int, int>> touchedSessions;
+    bool stockDocuments = false;
+    for (const LedgerDocument& d : ledgerDocuments()) {
+        const QString key = d.table.toLower();
+        if (!plan.tables.contains(key))
+            continue;
+        stockDocuments = stockDocuments || key != QLatin1String("paccount");
+        const QString rows = QStringLiteral(" FROM AccTransactions WHERE %1 AND RNDT IN (%2)")
+                                 .arg(originsCondition(d), goingRows(plan, key, QStringLiteral("RNDT")));
+        QSqlQuery q = db.exec(QStringLiteral("SELECT DISTINCT LOC, SnID") + rows);
+        while (q.next())
+            if (const int counter = counterOfLoc(q.value(0).toInt()))
+                touchedSessions.insert({counter, q.value(1).toInt()});
+        db.exec(QStringLiteral("DELETE") + rows);
+    }
     for (const QString& table : deleteOrder(plan, refs)) {
         const Deletion& d = plan.tables[table];
         QString sql = QStringLiteral("DELETE FROM ") + plan.names.value(table);
@@ -371,6 +391,28 @@ std::optional<Problem> emptyDatabase(Database& db, Session& session, const QList
                 {today, QDate(today.year(), 12, 31)});
     for (const QString& scratch : ScratchTables)
         db.exec(QStringLiteral("DELETE FROM ") + scratch);
+    // A closed counter session whose every row went with its documents goes too; an open one
+    // stays for the counter to go on with.
+    for (const auto& [counter, session] : touchedSessions) {
+        QStringList origins;
+        for (int loc = Loc::Voucher; loc <= Loc::AdvanceRecovered; ++loc)
+            if (counterOfLoc(loc) == counter)
+                origins.append(QString::number(loc));
+        db.exec(QStringLiteral("DELETE FROM AccSessions WHERE SecID = ? AND SNID = ? AND Act = 0"
+                               " AND NOT EXISTS (SELECT 1 FROM AccTransactions WHERE SnID = ?"
+                               " AND LOC IN (%1))"
+                               " AND NOT EXISTS (SELECT 1 FROM PAccount WHERE SnId = ?"
+                               " AND LOC IN (%1))")
+                    .arg(origins.join(QLatin1Char(','))),
+                {counter, session, session, session});
+    }
+    // Stored quantities follow the movements left: every item and batch, in the store and at
+    // each point, recomputed as the posting run does.
+    if (stockDocuments && !plan.tables.value(QStringLiteral("stock")).all) {
+        StockModel stock(db);
+        stock.refreshStore();
+        stock.refreshPoint(0);
+    }
     // SQLite keeps its sequences in a table, so they go with the transaction; PostgreSQL's
     // sequences ignore a rollback, so they are only set once the deletions are committed.
     if (db.engine() == Engine::SQLite)

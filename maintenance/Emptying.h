@@ -26,6 +26,11 @@ struct EmptyingBox {
 // The seventeen boxes, in the order they run.
 const QList<EmptyingBox>& emptyingBoxes();
 
+// The question "Clear Selected Data" asks first, saying what goes besides the ticked tables.
+inline const QString EmptyingQuestion = QStringLiteral(
+    "Do you want to delete the selected records?\n\nThe ledger entries of the deleted documents "
+    "go with them, and the stock quantities are counted again from what remains.");
+
 // A box's tick copied onto the boxes that depend on it.
 QList<int> dependentBoxes(int box);
 
@@ -35,6 +40,9 @@ QList<int> dependentBoxes(int box);
 // the ticked boxes still name rows to delete, nothing is deleted and the problem names the
 // boxes to tick as well. Identities restart at MAX + 1 once committed; "Patient Accounts, ..."
 // starts a new accounting period from `today` and the session reads its period again.
+// The ledger rows of the documents that go (sales, purchases, their returns, a patient's
+// charges) go with them, by origin and key; a closed counter session left without rows goes
+// too; stored stock quantities are recomputed from the movements that remain.
 // Throws DbError when the database refuses (nothing is then changed).
 std::optional<Problem> emptyDatabase(Database& db, Session& session, const QList<int>& ticked,
                                      const QDate& today);

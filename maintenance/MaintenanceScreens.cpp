@@ -413,8 +413,7 @@ void EmptyDatabaseScreen::clearSelected()
 {
     if (!m_clear->isEnabled())
         return;
-    if (!Prompt::current().ask(QStringLiteral("Do you want to delete the selected records?"),
-                               QStringLiteral("Delete Records"), true))
+    if (!Prompt::current().ask(EmptyingQuestion, QStringLiteral("Delete Records"), true))
         return;
     QList<int> ticked;
     for (int i = 0; i < m_boxes.size(); ++i)

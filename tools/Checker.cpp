@@ -1,6 +1,7 @@
 #include "Checker.h"
 
 #include "Database.h"
+#include "Ledger.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -93,6 +94,16 @@ QList<CheckRule> checkDatabase(Database& db, const CheckInput& input)
         db, QStringLiteral("the trial balance is zero"),
         QStringLiteral("SELECT SUM(DR) - SUM(CR) FROM AccTransactions"
                        " HAVING ABS(COALESCE(SUM(DR), 0) - COALESCE(SUM(CR), 0)) >= 0.005")));
+    {
+        QStringList orphans;
+        for (const LedgerDocument& d : ledgerDocuments())
+            orphans.append(QStringLiteral("SELECT t.TrID, t.LOC, t.RNDT FROM AccTransactions t"
+                                          " WHERE t.%1 AND NOT EXISTS (SELECT 1 FROM %2 d"
+                                          " WHERE d.RNDT = t.RNDT)")
+                               .arg(originsCondition(d), d.table));
+        rules.append(listedAll(db, QStringLiteral("every document's ledger row has its document"),
+                               orphans));
+    }
     rules.append(
         listed(db, QStringLiteral("every ledger row has its account"),
                QStringLiteral("SELECT t.TrID, t.AccTID FROM AccTransactions t WHERE NOT"

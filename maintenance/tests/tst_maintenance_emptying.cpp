@@ -1,9 +1,13 @@
 // Emptying groups of tables: one transaction, children with their parents, refusals that name
 // the box to tick, identities restarting above the rows that remain.
 
+#include "Checker.h"
 #include "Emptying.h"
+#include "Ledger.h"
 #include "MaintenanceFixture.h"
+#include "StockModel.h"
 
+#include <QSqlRecord>
 #include <QtTest>
 
 using namespace wdx;
@@ -56,6 +60,58 @@ const QStringList Watched = {"Patients", "PHistory",    "PAccount",        "Staf
                              "Invoice",  "PurchM",      "Purchase",        "IssueM",
                              "ConsM",    "Supplier",    "AccTransactions", "Lab",
                              "TMain",    "Vehicles",    "Departments",     "TestAlert"};
+
+// Every document of the fixture gets its ledger pair, as the desks write them: the pharmacy's
+// sales and purchases in a closed session 2 of the pharmacy counter, a patient's charges in the
+// open session 1 of theirs.
+void postLedgerPairs(Database& db)
+{
+    db.exec(QStringLiteral("INSERT INTO AccSessions (SNID, SecID, StDate, Act) VALUES (2, 4, ?, 0)"),
+            {QDate(2026, 1, 1)});
+    for (const LedgerDocument& d : ledgerDocuments()) {
+        const bool patient = d.table == QLatin1String("PAccount");
+        const QString loc = patient ? QStringLiteral("LOC") : QString::number(d.origins.first());
+        for (const auto& [account, dr, cr] :
+             {std::tuple{Account::Cash, 10, 0}, std::tuple{Account::PharmacySales, 0, 10}})
+            db.exec(QStringLiteral("INSERT INTO AccTransactions (AccTID, RNDT, LOC, TrDate, DR, CR,"
+                                   " SnID) SELECT ?, RNDT, %1, ?, ?, ?, ? FROM %2 WHERE %3")
+                        .arg(loc, d.table,
+                             patient ? QStringLiteral("LOC IN (3, 4, 5, 6, 7)")
+                                     : QStringLiteral("1 = 1")),
+                    {account, QDate(2026, 1, 1), dr, cr, patient ? 1 : 2});
+    }
+}
+
+// Every stored quantity of the store and the points, in a fixed order.
+QStringList storedQuantities(Database& db)
+{
+    QStringList all;
+    for (const QString& sql :
+         {QStringLiteral("SELECT Code, Qty, Bonus FROM Stock ORDER BY Code"),
+          QStringLiteral("SELECT Code, Batch, Qty, Bon FROM BatchExpiry ORDER BY Code, Batch"),
+          QStringLiteral("SELECT Code, ISSID, Qty, Units FROM StockIssued ORDER BY Code, ISSID"),
+          QStringLiteral("SELECT Code, Batch, IssID, Qty, Units FROM BatchExpIssued"
+                         " ORDER BY Code, Batch, IssID")}) {
+        QSqlQuery q = db.exec(sql);
+        while (q.next()) {
+            QStringList row;
+            for (int c = 0; c < q.record().count(); ++c)
+                row.append(QString::number(q.value(c).toDouble()));
+            all.append(row.join(QLatin1Char('/')));
+        }
+    }
+    return all;
+}
+
+qint64 violationsOf(Database& db, const QString& rule)
+{
+    for (const CheckRule& r : checkDatabase(db))
+        if (r.name == rule)
+            return r.violations;
+    qFatal("no rule %s", qPrintable(rule));
+}
+
+const QString LedgerRule = QStringLiteral("every document's ledger row has its document");
 
 } // namespace
 
@@ -155,6 +211,46 @@ private slots:
             if (emptied.contains(table) || max > 0)
                 QVERIFY2(nextIdentity(t.db(), table, column) > max, qPrintable(table));
         }
+    }
+
+    void emptyingIsWhole_data()
+    {
+        QTest::addColumn<QList<int>>("ticked");
+        QTest::addColumn<bool>("pharmacySessionGoes");
+        QTest::newRow("movements") << QList<int>{1} << true;
+        QTest::newRow("stock items") << withDependents({0}) << true;
+        QTest::newRow("registrations and lab records") << QList<int>{3, 9} << false;
+        QTest::newRow("patients with sales") << withDependents({1, 2, 9}) << true;
+        QTest::newRow("suppliers with purchases") << QList<int>{1, 14} << true;
+    }
+
+    // A group goes with the ledger rows of its documents and the closed sessions they leave
+    // empty; what stays in stock is what the movements left make it.
+    void emptyingIsWhole()
+    {
+        QFETCH(QList<int>, ticked);
+        QFETCH(bool, pharmacySessionGoes);
+        TestDatabase t;
+        Database& db = t.db();
+        fillHospital(db);
+        postLedgerPairs(db);
+        QVERIFY(rows(db, QStringLiteral("AccTransactions")) > 0);
+        QCOMPARE(violationsOf(db, LedgerRule), 0);
+
+        QVERIFY(!emptyDatabase(db, t.session(), ticked, QDate(2026, 12, 14)));
+        QCOMPARE(violationsOf(db, LedgerRule), 0);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM AccSessions WHERE SecID = 4 AND "
+                                          "SNID = 2"))
+                     .toInt(),
+                 pharmacySessionGoes ? 0 : 1);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM AccSessions WHERE Act = 1"))
+                     .toInt(),
+                 4); // every counter's open session stays
+        const QStringList stored = storedQuantities(db);
+        StockModel stock(db);
+        stock.refreshStore();
+        stock.refreshPoint(0);
+        QCOMPARE(stored, storedQuantities(db));
     }
 
     // A box that only reseeds tables it does not empty never sends numbers back to 1.

@@ -63,8 +63,9 @@ private slots:
         t.db().exec(QStringLiteral("INSERT INTO TestAlert (InvNo, PRNO) VALUES (1, '1')"));
         prompt.answers = {false};
         screen.clearSelected();
-        QCOMPARE(prompt.asked.last(),
-                 QStringLiteral("Do you want to delete the selected records?"));
+        QVERIFY(prompt.asked.last().startsWith(
+            QStringLiteral("Do you want to delete the selected records?")));
+        QCOMPARE(prompt.asked.last(), maintenance::EmptyingQuestion);
         QCOMPARE(t.db().scalar(QStringLiteral("SELECT count(*) FROM TestAlert")).toInt(), 1);
         prompt.answers = {true};
         screen.clearSelected();
