@@ -93,8 +93,9 @@ int main(int argc, char** argv)
         const QDate day = QDate::fromString(cli.parser().value(dayOption), Qt::ISODate);
         if (!day.isValid())
             return cli.fail(QStringLiteral("--day needs a date as yyyy-MM-dd"));
-        // Late morning of the last day: the counters are open and the day's work is on screen.
-        Clock::set(day, QTime(11, 30));
+        // The evening of the last day, after the counters closed the day's sessions at 21:00:
+        // the whole day's work is on screen and the new sessions have just opened.
+        Clock::set(day, QTime(21, 30));
     }
 
     qputenv("QT_QPA_PLATFORM", "offscreen");
