@@ -82,38 +82,69 @@ private:
 // Copies every page of `from` into `to` (main databases), a few at a time so progress shows and a
 // cancel is heard. `onePass` copies in a single step: one write transaction on the destination,
 // so a restore replaces all or nothing.
-void copyPages(RawSqlite& from, RawSqlite& to, bool onePass, JobProgress* progress)
-{
-    sqlite3_backup* b = sqlite3_backup_init(to.get(), "main", from.get(), "main");
-    if (!b)
-        throw MaintenanceError(to.error());
-    int rc = SQLITE_OK;
-    int busyWaits = 0;
-    for (;;) {
-        rc = sqlite3_backup_step(b, onePass ? -1 : 256);
-        if (progress) {
-            const int total = sqlite3_backup_pagecount(b);
-            progress->set(total - sqlite3_backup_remaining(b), total);
-        }
-        if (rc == SQLITE_DONE)
-            break;
-        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-            // Another workstation holds the write lock for a moment; wait as statements do.
-            if (++busyWaits * 50 > SqliteBusyTimeoutMs)
-                break;
-            QThread::msleep(50);
-            continue;
-        }
-        if (rc != SQLITE_OK)
-            break;
-        if (progress && progress->cancelled()) {
-            sqlite3_backup_finish(b);
-            throw MaintenanceError(QStringLiteral("The backup was cancelled."));
+// A page copy from one database into another. SQLite holds the destination's write transaction
+// from the first step to the last, so nothing else commits to it in between; a copy dropped
+// before its end leaves the destination as it was.
+class PageCopy {
+public:
+    PageCopy(RawSqlite& from, RawSqlite& to) : m_to(to)
+    {
+        m_b = sqlite3_backup_init(to.get(), "main", from.get(), "main");
+        if (!m_b)
+            throw MaintenanceError(to.error());
+    }
+    ~PageCopy()
+    {
+        if (m_b)
+            sqlite3_backup_finish(m_b);
+    }
+    PageCopy(const PageCopy&) = delete;
+    PageCopy& operator=(const PageCopy&) = delete;
+
+    // Copies up to `pages` pages (-1: every page left), waiting out another connection's lock as
+    // statements do. True once the last page is in.
+    bool step(int pages, JobProgress* progress)
+    {
+        for (int busyWaits = 0;;) {
+            const int rc = sqlite3_backup_step(m_b, pages);
+            if (progress) {
+                const int total = sqlite3_backup_pagecount(m_b);
+                progress->set(total - sqlite3_backup_remaining(m_b), total);
+            }
+            if (rc == SQLITE_DONE)
+                return true;
+            if (rc == SQLITE_OK) {
+                if (progress && progress->cancelled())
+                    throw MaintenanceError(QStringLiteral("The backup was cancelled."));
+                return false;
+            }
+            if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) &&
+                ++busyWaits * 50 <= SqliteBusyTimeoutMs) {
+                QThread::msleep(50);
+                continue;
+            }
+            throw MaintenanceError(fail(QStringLiteral("The copy failed"), m_to.error()));
         }
     }
-    sqlite3_backup_finish(b);
-    if (rc != SQLITE_DONE)
-        throw MaintenanceError(fail(QStringLiteral("The copy failed"), to.error()));
+    // Every page left, then the destination's commit.
+    void finish(bool onePass, JobProgress* progress)
+    {
+        while (!step(onePass ? -1 : 256, progress)) {
+        }
+        const int rc = sqlite3_backup_finish(m_b);
+        m_b = nullptr;
+        if (rc != SQLITE_OK)
+            throw MaintenanceError(fail(QStringLiteral("The copy failed"), m_to.error()));
+    }
+
+private:
+    RawSqlite& m_to;
+    sqlite3_backup* m_b = nullptr;
+};
+
+void copyPages(RawSqlite& from, RawSqlite& to, bool onePass, JobProgress* progress)
+{
+    PageCopy(from, to).finish(onePass, progress);
 }
 
 void sqliteBackup(const ConnectionSpec& spec, const QString& target, JobProgress* progress)
@@ -386,6 +417,8 @@ RestoreResult restoreDatabase(const ConnectionSpec& spec, const QString& file,
     result.restoredVersion = info.schemaVersion;
 
     auto db = Database::open(spec);
+    if (progress)
+        progress->startPhase(RestorePhase::Verify);
     if (spec.engine == Engine::PostgreSQL) {
         const int others = otherConnections(*db, ownBackends);
         if (others > 0)
@@ -403,14 +436,31 @@ RestoreResult restoreDatabase(const ConnectionSpec& spec, const QString& file,
                              .arg(now.time().hour())
                              .arg(now.time().minute())
                              .arg(now.time().second());
-    result.safetyBackup = backupDatabase(spec, folder, uniqueName(folder, stem), progress).file;
+    const QString safetyName = uniqueName(folder, stem);
 
     if (spec.engine == Engine::SQLite) {
         db.reset();
         RawSqlite source(file, SQLITE_OPEN_READONLY);
         RawSqlite live(spec.sqliteFile, SQLITE_OPEN_READWRITE);
-        copyPages(source, live, true, progress);
+        // One write lock from the first page of the safety copy to the last page of the
+        // replace: the replace's first page takes the live file's write lock (uncommitted, so
+        // every reader still sees the database as it is), the safety copy then reads that
+        // state on a connection of its own, and no workstation can commit a document between
+        // the two that neither would hold. Writers wait, then are refused as on any busy lock.
+        PageCopy replace(source, live);
+        replace.step(1, nullptr);
+        if (progress)
+            progress->startPhase(RestorePhase::SafetyCopy);
+        result.safetyBackup = backupDatabase(spec, folder, safetyName, progress).file;
+        if (progress)
+            progress->startPhase(RestorePhase::Replace);
+        replace.finish(true, progress);
     } else {
+        if (progress)
+            progress->startPhase(RestorePhase::SafetyCopy);
+        result.safetyBackup = backupDatabase(spec, folder, safetyName, progress).file;
+        if (progress)
+            progress->startPhase(RestorePhase::Replace);
         // Everything but the extensions: they belong to the database's owner (installed with
         // the server), a workstation's role may not drop them, and the tables only need them
         // to be there.
@@ -441,6 +491,8 @@ RestoreResult restoreDatabase(const ConnectionSpec& spec, const QString& file,
                          .arg(r.exitCode),
                      r.err));
     }
+    if (progress)
+        progress->startPhase(RestorePhase::BringForward);
     auto after = Database::open(spec);
     schema::ensureCurrent(*after);
     return result;

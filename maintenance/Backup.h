@@ -6,12 +6,15 @@
 #include <QDateTime>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <optional>
 
 namespace wdx::maintenance {
 
 // Shared between a long job running on its own thread and the window that shows its progress:
 // the job writes done/total, the window reads them and may ask it to stop.
+enum class RestorePhase { Verify, SafetyCopy, Replace, BringForward };
+
 struct JobProgress {
     std::atomic<qint64> done{0};
     std::atomic<qint64> total{0}; // 0 while the size is unknown
@@ -22,6 +25,20 @@ struct JobProgress {
         done = d;
     }
     bool cancelled() const { return cancelRequested.load(); }
+
+    // The restore's phase, for the window's text and the maintenance benchmark's split times.
+    std::atomic<RestorePhase> phase{RestorePhase::Verify};
+    // Called on the job's thread as each phase begins (the benchmark times the phases; a test
+    // acts beside one while the job waits).
+    std::function<void(RestorePhase)> onPhase;
+    void startPhase(RestorePhase p)
+    {
+        phase = p;
+        done = 0;
+        total = 0;
+        if (onPhase)
+            onPhase(p);
+    }
 };
 
 // A backup or restore that stopped: the reason as the user reads it. Nothing it started is left

@@ -182,6 +182,57 @@ private slots:
                                                 QStringLiteral("d.bak")));
     }
 
+    // A workstation saving while a restore runs on SQLite waits and is refused, or finds its
+    // document in the safety copy or the restored database: never told "saved" for a document
+    // that is then in neither. It tries at the worst moment, the safety copy just taken and the
+    // replace about to begin.
+    void writerBesideTheRestoreLosesNothing()
+    {
+        TestDatabase t;
+        if (t.engine() != Engine::SQLite)
+            QSKIP("PostgreSQL refuses a restore while another workstation is connected");
+        fillHospital(t.db());
+        QTemporaryDir dir;
+        const BackupResult backup = backupDatabase(t.spec(), dir.path(), QStringLiteral("b.bak"));
+        auto other = t.openAnother();
+        bool saved = false;
+        QString refusal;
+        JobProgress progress;
+        QList<RestorePhase> phases;
+        progress.onPhase = [&](RestorePhase phase) {
+            phases.append(phase);
+            if (phase != RestorePhase::Replace)
+                return;
+            try {
+                other->exec(QStringLiteral("INSERT INTO TestAlert (InvNo, PRNO, Code) VALUES "
+                                           "(4242, 'BESIDE', 'MFIX')"));
+                saved = true;
+            } catch (const DbError& e) {
+                refusal = e.text();
+            }
+        };
+        const RestoreResult restored =
+            restoreDatabase(t.spec(), backup.file, dir.path(), QDateTime::currentDateTime(),
+                            {backendId(t.db())}, &progress);
+        QCOMPARE(phases, (QList<RestorePhase>{RestorePhase::Verify, RestorePhase::SafetyCopy,
+                                              RestorePhase::Replace,
+                                              RestorePhase::BringForward}));
+        auto holds = [](const QString& file) {
+            ConnectionSpec spec;
+            spec.engine = Engine::SQLite;
+            spec.sqliteFile = file;
+            auto db = Database::open(spec);
+            return db->scalar(QStringLiteral("SELECT count(*) FROM TestAlert WHERE PRNO = "
+                                             "'BESIDE'"))
+                       .toInt() == 1;
+        };
+        if (saved)
+            QVERIFY2(holds(restored.safetyBackup) || holds(t.spec().sqliteFile),
+                     "a document told saved is in neither the safety copy nor the database");
+        else
+            QVERIFY(!refusal.isEmpty());
+    }
+
     void restoreWaitsForOtherWorkstations()
     {
         TestDatabase t;
