@@ -636,6 +636,12 @@ SaleResult SaleDesk::save(const SaleBill& input)
                 }
                 // The line counts in the point's pack as it is now.
                 l.pack = pack;
+                // A batch the point does not hold (none typed, or another point's) has nothing
+                // to sell: the counter hears what it always hears for a short batch.
+                if (sale && !pointBatchExists(m_db, l.code, l.batch.trimmed())) {
+                    shortLine = l;
+                    return r;
+                }
                 if (!sale) {
                     if (!pointBatchExists(m_db, l.code, l.batch)) {
                         r.problem = noBatch();

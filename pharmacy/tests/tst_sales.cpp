@@ -411,6 +411,16 @@ void TestSales::failingLineRollsBackAll()
     const SaleResult unknown = sell({line("PCM", "P1", 1), line("ORS", "O1", 1)});
     QVERIFY(unknown.problem);
     QCOMPARE(unknown.problem->text, QString("Item with code : ORS does not exist"));
+    // A line with no batch, or a batch the point does not hold, is short of everything: the
+    // counter hears the stock message, never the database's own words.
+    for (const QString& batch : {QString(), QStringLiteral("NOSUCH")}) {
+        const SaleResult noBatch = sell({line("PCM", "P1", 1), line("PCM", batch, 1)});
+        QVERIFY(noBatch.problem);
+        QCOMPARE(noBatch.problem->title, QString("Less Qty"));
+        QCOMPARE(noBatch.problem->text,
+                 QString("The given Batch of item has Qty : 0 and Units : 0. Please re-verify and "
+                         "try again."));
+    }
     QCOMPARE(value("select count(*) from InvM").toLongLong(), invoices);
     QCOMPARE(value("select count(*) from Invoice").toLongLong(), invoices);
     QCOMPARE(value("select count(*) from AccTransactions where LOC = 11").toLongLong(),
