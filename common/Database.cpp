@@ -113,21 +113,30 @@ void Database::throwError(const QSqlError& err, const QString& sql)
     throw e;
 }
 
+void Database::failed(QSqlQuery& q, const QString& sql)
+{
+    const QSqlError err = q.lastError();
+    if (engine() == Engine::PostgreSQL && m_depth > 0)
+        m_failedInTransaction.append(q);
+    throwError(err, sql);
+    Q_UNREACHABLE();
+}
+
 QSqlQuery Database::exec(const QString& sql, const QVariantList& params)
 {
     QSqlQuery q(handle());
     q.setForwardOnly(true);
     if (params.isEmpty()) {
         if (!q.exec(sql))
-            throwError(q.lastError(), sql);
+            failed(q, sql);
         return q;
     }
     if (!q.prepare(sql))
-        throwError(q.lastError(), sql);
+        failed(q, sql);
     for (const QVariant& v : params)
         q.addBindValue(v);
     if (!q.exec())
-        throwError(q.lastError(), sql);
+        failed(q, sql);
     return q;
 }
 
@@ -206,8 +215,11 @@ void Transaction::commit()
     if (m_savepoint.isEmpty()) {
         if (m_db.engine() == Engine::SQLite)
             m_db.exec(QStringLiteral("COMMIT"));
-        else if (!m_db.handle().commit())
+        else if (!m_db.handle().commit()) {
+            m_db.m_failedInTransaction.clear();
             m_db.throwError(m_db.handle().lastError(), QStringLiteral("COMMIT"));
+        }
+        m_db.m_failedInTransaction.clear();
     } else {
         m_db.exec(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
     }
@@ -230,6 +242,8 @@ Transaction::~Transaction()
         q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_savepoint);
         q.exec(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
     }
+    // The statements that failed in what was just rolled back can be freed now.
+    m_db.m_failedInTransaction.clear();
 }
 
 } // namespace wdx

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QList>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -89,12 +90,16 @@ private:
     friend class Transaction;
     Database(const ConnectionSpec& spec, const QString& name);
     void throwError(const QSqlError& err, const QString& sql);
+    // Throws the failed statement's error. Inside a PostgreSQL transaction the statement is kept
+    // until the rollback: the server refuses everything, its DEALLOCATE too, until then.
+    [[noreturn]] void failed(QSqlQuery& q, const QString& sql);
 
     ConnectionSpec m_spec;
     QString m_name;
     std::unique_ptr<Dialect> m_dialect;
     int m_depth = 0;
     int m_savepoint = 0;
+    QList<QSqlQuery> m_failedInTransaction; // freed once their transaction is rolled back
 };
 
 // One unit of work: commits only when told, rolls back in the destructor otherwise.

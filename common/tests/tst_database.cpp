@@ -25,6 +25,7 @@ private slots:
     void textComparesCaseInsensitively();
     void foreignKeysAreEnforced();
     void uniqueViolationIsRecognised();
+    void failedStatementFreedAfterItsRollback();
     void errorsCarryTheStatement();
     void deadlockVictimRunsAgain();
     void roundingHalvesAwayFromZero();
@@ -150,6 +151,44 @@ void TestDatabaseLayer::uniqueViolationIsRecognised()
     } catch (const DbError& e) {
         QVERIFY(e.isUniqueViolation());
     }
+}
+
+namespace {
+QStringList g_warnings;
+void keepWarnings(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtWarningMsg)
+        g_warnings.append(text);
+}
+} // namespace
+
+// A clash inside a savepoint (a retried number, a duplicate) leaves the transaction usable and
+// its statement is freed once rolled back: the driver never tries to free it while the server
+// refuses everything, which left prepared statements behind on PostgreSQL.
+void TestDatabaseLayer::failedStatementFreedAfterItsRollback()
+{
+    TestDatabase t(false);
+    makeScratch(t.db());
+    t.db().exec("insert into Scratch (Code) values (?)", {"A"});
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarnings);
+    {
+        Transaction outer(t.db());
+        for (int i = 0; i < 3; ++i) {
+            try {
+                Transaction inner(t.db());
+                t.db().exec("insert into Scratch (Code) values (?)", {"A"});
+                QFAIL("a duplicate was accepted");
+            } catch (const DbError& e) {
+                QVERIFY(e.isUniqueViolation());
+            }
+        }
+        t.db().exec("insert into Scratch (Code) values (?)", {"B"});
+        outer.commit();
+    }
+    qInstallMessageHandler(previous);
+    QCOMPARE(g_warnings, QStringList());
+    QCOMPARE(t.db().scalar("select count(*) from Scratch").toInt(), 2);
 }
 
 void TestDatabaseLayer::errorsCarryTheStatement()
