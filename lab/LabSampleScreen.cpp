@@ -139,7 +139,8 @@ void LabSampleScreen::build()
     m_found->installEventFilter(this);
     applyFormBehaviour(this);
     // Installed last so it sees a scanner's Enter before the form's own Enter handling.
-    new ScanFilter({m_prNo}, [this](const QString& text) { scanned(text); }, this);
+    new ScanFilter(
+        {m_prNo}, [this](const QString& text) { scanned(text); }, this);
 }
 
 void LabSampleScreen::ClearAll()

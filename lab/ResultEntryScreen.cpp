@@ -192,7 +192,8 @@ void ResultEntryScreen::build()
     connect(m_close, &QPushButton::clicked, this, &Screen::closeScreen);
     applyFormBehaviour(this);
     // Installed last so it sees a scanner's Enter before the form's own Enter handling.
-    new ScanFilter({m_labNo}, [this](const QString& text) { scanned(text); }, this);
+    new ScanFilter(
+        {m_labNo}, [this](const QString& text) { scanned(text); }, this);
 }
 
 void ResultEntryScreen::scanned(const QString& text)

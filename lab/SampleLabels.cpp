@@ -64,9 +64,8 @@ ReportPages sampleLabels(Database& db, const QList<qint64>& sampleIds)
 {
     Report report = Report::load(QStringLiteral("rptLabLabel"));
     ReportData data;
-    data.columns = {QStringLiteral("PRNO"),   QStringLiteral("PName"), QStringLiteral("AgeSex"),
-                    QStringLiteral("Tests"),  QStringLiteral("Taken"),
-                    QStringLiteral("Barcode")};
+    data.columns = {QStringLiteral("PRNO"),  QStringLiteral("PName"), QStringLiteral("AgeSex"),
+                    QStringLiteral("Tests"), QStringLiteral("Taken"), QStringLiteral("Barcode")};
     for (const qint64 id : sampleIds) {
         QSqlQuery q = db.exec(
             QStringLiteral("select s.PRNO, r.PName, r.Age, r.Gender, s.Sample, s.SDate, s.STime "
@@ -113,7 +112,8 @@ LabelSettings LabelSettings::read(const Session& session)
 bool LabelSettings::write(const Session& session) const
 {
     return SettingsFiles(session.SettingsPath)
-        .writeLines(kSettingsFile, {printer, printOnSave ? QStringLiteral("1") : QStringLiteral("0")});
+        .writeLines(kSettingsFile,
+                    {printer, printOnSave ? QStringLiteral("1") : QStringLiteral("0")});
 }
 
 std::optional<LabScanTarget> findLabScan(Database& db, const QString& text)

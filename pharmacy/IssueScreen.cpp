@@ -167,8 +167,9 @@ IssueScreen::IssueScreen(Database& db, Session& session, IssueKind kind, QWidget
             print();
     });
     // Installed last so it sees a scanner's Enter before the boxes' own Enter handling.
-    new ScanFilter({m_code, m_name, m_batch, m_qty},
-                   [this](const QString& barcode) { scanned(barcode); }, this);
+    new ScanFilter(
+        {m_code, m_name, m_batch, m_qty}, [this](const QString& barcode) { scanned(barcode); },
+        this);
     ClearAll();
 }
 

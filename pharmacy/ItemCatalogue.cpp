@@ -225,9 +225,8 @@ std::optional<Problem> ItemCatalogue::checkBarcode(const QString& barcode)
     static const QRegularExpression digits(QStringLiteral("^\\d+$"));
     const bool gtinLength = b.size() == 8 || b.size() == 12 || b.size() == 13;
     if (gtinLength && digits.match(b).hasMatch() && !gtinCheckDigitValid(b))
-        return Problem::critical(
-            QStringLiteral("The barcode %1 has a wrong check digit.").arg(b),
-            QStringLiteral("Barcode"), QStringLiteral("txtBarcode"));
+        return Problem::critical(QStringLiteral("The barcode %1 has a wrong check digit.").arg(b),
+                                 QStringLiteral("Barcode"), QStringLiteral("txtBarcode"));
     return std::nullopt;
 }
 

@@ -180,7 +180,8 @@ void addSaleReturnInvoice(Database& db)
 void addItemBarcode(Database& db)
 {
     if (!db.columnExists(QStringLiteral("Stock"), QStringLiteral("Barcode")))
-        db.exec(db.dialect().expandDdl(QStringLiteral("ALTER TABLE Stock ADD COLUMN Barcode {TEXT}")));
+        db.exec(
+            db.dialect().expandDdl(QStringLiteral("ALTER TABLE Stock ADD COLUMN Barcode {TEXT}")));
     db.exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS Stock_Barcode ON Stock (Barcode) "
                            "WHERE Barcode <> ''"));
 }

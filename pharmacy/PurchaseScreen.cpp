@@ -247,9 +247,10 @@ PurchaseScreen::PurchaseScreen(Database& db, Session& session, PurchaseKind kind
             print();
     });
     // Installed last so it sees a scanner's Enter before the boxes' own Enter handling.
-    new ScanFilter({m_code, m_name, m_batch, m_expiry, m_retail, m_cdisc, m_tp, m_qty, m_bonus,
-                    m_stax, m_disc, m_net},
-                   [this](const QString& barcode) { scanned(barcode); }, this);
+    new ScanFilter(
+        {m_code, m_name, m_batch, m_expiry, m_retail, m_cdisc, m_tp, m_qty, m_bonus, m_stax, m_disc,
+         m_net},
+        [this](const QString& barcode) { scanned(barcode); }, this);
     ClearAll();
 }
 

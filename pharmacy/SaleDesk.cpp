@@ -708,9 +708,8 @@ SaleResult SaleDesk::save(const SaleBill& input)
             const SaleTotals t = SaleTotals::of(bill);
             const QString key = NewRandomKey(m_db, 20, header, QStringLiteral("AccTransactions"));
             const QString prno = lastRegistration(m_db, bill.patient);
-            const QString time = bill.time.isEmpty()
-                                     ? Clock::now().toString(QStringLiteral("HH:mm:ss"))
-                                     : bill.time;
+            const QString time =
+                bill.time.isEmpty() ? Clock::now().toString(QStringLiteral("HH:mm:ss")) : bill.time;
             const QString remarks =
                 bill.remarks.trimmed().isEmpty() ? QStringLiteral("...") : bill.remarks;
             const qint64 number =

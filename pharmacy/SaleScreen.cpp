@@ -413,8 +413,9 @@ SaleScreen::SaleScreen(Database& db, Session& session, SaleKind kind, QWidget* p
     });
     m_clockTimer->start(1000);
     // Installed last so it sees a scanner's Enter before the boxes' own Enter handling.
-    new ScanFilter({m_code, m_name, m_batch, m_price, m_qty, m_units, m_stax, m_disc, m_net},
-                   [this](const QString& barcode) { scanned(barcode); }, this);
+    new ScanFilter(
+        {m_code, m_name, m_batch, m_price, m_qty, m_units, m_stax, m_disc, m_net},
+        [this](const QString& barcode) { scanned(barcode); }, this);
     ClearAll();
     fillConsultants();
 }

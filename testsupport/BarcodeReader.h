@@ -27,8 +27,8 @@ inline ToolRun runTool(const QString& program, const QString& package, const QSt
 {
     ToolRun r;
     if (QStandardPaths::findExecutable(program).isEmpty()) {
-        r.error = QStringLiteral("%1 is missing: install the Debian package %2")
-                      .arg(program, package);
+        r.error =
+            QStringLiteral("%1 is missing: install the Debian package %2").arg(program, package);
         return r;
     }
     QProcess p;

@@ -40,28 +40,39 @@ static QList<Step> enter(int gap)
 void TestBarcodeScan::detector_data()
 {
     QTest::addColumn<QList<Step>>("steps");
-    QTest::addColumn<bool>("inQty");     // the keys land in the Qty box, which holds "2"
+    QTest::addColumn<bool>("inQty");      // the keys land in the Qty box, which holds "2"
     QTest::addColumn<QString>("scanned"); // what the line entry is handed; empty: typing
     QTest::addColumn<QString>("codeBox"); // the boxes afterwards
     QTest::addColumn<QString>("qtyBox");
     QTest::addColumn<int>("enters"); // Enter keys that reached the box
 
-    QTest::newRow("fast with Enter") << burst("8901234567893", 8) + enter(12) << false
-                                     << "8901234567893" << "" << "2" << 0;
+    QTest::newRow("fast with Enter")
+        << burst("8901234567893", 8) + enter(12) << false << "8901234567893"
+        << ""
+        << "2" << 0;
     QTest::newRow("typed slowly") << burst("8901", 120) + enter(150) << false << ""
-                                  << "8901" << "2" << 1;
-    QTest::newRow("fast without Enter") << burst("S1234", 5) << false << "" << "S1234" << "2"
-                                        << 0;
-    QTest::newRow("Enter too late") << burst("S1234", 5) + enter(31) << false << "" << "S1234"
+                                  << "8901"
+                                  << "2" << 1;
+    QTest::newRow("fast without Enter") << burst("S1234", 5) << false << ""
+                                        << "S1234"
+                                        << "2" << 0;
+    QTest::newRow("Enter too late") << burst("S1234", 5) + enter(31) << false << ""
+                                    << "S1234"
                                     << "2" << 1;
-    QTest::newRow("at the limits") << burst("S123", 30) + enter(30) << false << "S123" << ""
+    QTest::newRow("at the limits") << burst("S123", 30) + enter(30) << false << "S123"
+                                   << ""
                                    << "2" << 0;
-    QTest::newRow("a pause mid-way") << burst("S12", 5) + burst("345", 5, 200) + enter(5)
-                                     << false << "" << "S12345" << "2" << 1;
-    QTest::newRow("3 characters") << burst("S12", 5) + enter(5) << false << "" << "S12" << "2"
-                                  << 1;
-    QTest::newRow("a scan inside Qty") << burst("8901234567893", 8) + enter(8) << true
-                                       << "8901234567893" << "" << "2" << 0;
+    QTest::newRow("a pause mid-way")
+        << burst("S12", 5) + burst("345", 5, 200) + enter(5) << false << ""
+        << "S12345"
+        << "2" << 1;
+    QTest::newRow("3 characters") << burst("S12", 5) + enter(5) << false << ""
+                                  << "S12"
+                                  << "2" << 1;
+    QTest::newRow("a scan inside Qty")
+        << burst("8901234567893", 8) + enter(8) << true << "8901234567893"
+        << ""
+        << "2" << 0;
 }
 
 void TestBarcodeScan::detector()
@@ -77,7 +88,8 @@ void TestBarcodeScan::detector()
     auto* code = new QLineEdit(&form);
     auto* qty = new QLineEdit(QStringLiteral("2"), &form);
     QStringList got;
-    new ScanFilter({code, qty}, [&](const QString& s) { got << s; }, &form);
+    new ScanFilter(
+        {code, qty}, [&](const QString& s) { got << s; }, &form);
     int returns = 0;
     for (QLineEdit* box : {code, qty})
         connect(box, &QLineEdit::returnPressed, this, [&] { ++returns; });
@@ -105,7 +117,8 @@ void TestBarcodeScan::untimedKeysAreTyping()
 {
     QLineEdit box;
     QStringList got;
-    new ScanFilter({&box}, [&](const QString& s) { got << s; }, &box);
+    new ScanFilter(
+        {&box}, [&](const QString& s) { got << s; }, &box);
     QTest::keyClicks(&box, QStringLiteral("8901234567893"));
     QTest::keyClick(&box, Qt::Key_Return);
     QVERIFY(got.isEmpty());

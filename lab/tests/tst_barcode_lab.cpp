@@ -29,9 +29,9 @@ private slots:
     {
         m_tdb = std::make_unique<TestDatabase>();
         m_fx = std::make_unique<LabResultsFixture>(db());
-        m_invoice = m_fx->invoice(db(), QStringLiteral("Rukhsana Akhtar"),
-                                  {QStringLiteral("UR"), QStringLiteral("RFT"),
-                                   QStringLiteral("UREA")});
+        m_invoice =
+            m_fx->invoice(db(), QStringLiteral("Rukhsana Akhtar"),
+                          {QStringLiteral("UR"), QStringLiteral("RFT"), QStringLiteral("UREA")});
         m_prNo = db().scalar(QStringLiteral("select PRNO from Lab where InvNo = ?"), {m_invoice})
                      .toString();
         m_prompt = ScriptedPrompt();
@@ -86,9 +86,9 @@ void TestBarcodeLab::savedSampleLabel()
     QVERIFY2(texts.contains(m_prNo), qPrintable(texts.join('|')));
     QVERIFY(texts.contains(QStringLiteral("Rukhsana Akhtar")));
     QVERIFY(texts.contains(QStringLiteral("34 / Female")));
-    QVERIFY2(texts.contains(
-                 QStringLiteral("Blood: Urine Routine, Renal Function Tests, Blood Urea")),
-             qPrintable(texts.join('|')));
+    QVERIFY2(
+        texts.contains(QStringLiteral("Blood: Urine Routine, Renal Function Tests, Blood Urea")),
+        qPrintable(texts.join('|')));
     const PageElement* bars = page.find(QStringLiteral("Barcode"));
     QVERIFY(bars && bars->kind == PageElement::Kind::Bars);
     // Everything stays on the label.
@@ -129,8 +129,8 @@ void TestBarcodeLab::testsCutToTwoLines()
     const double lines = reporttext::wrappedHeight(tests->font, tests->text, tests->rect.width()) /
                          reporttext::lineHeight(tests->font);
     QVERIFY2(lines < 2.5, qPrintable(QString::number(lines)));
-    QVERIFY(tests->rect.bottom() <= pages.pages.first().find(QStringLiteral("Taken"))->rect.top() +
-                                        0.01);
+    QVERIFY(tests->rect.bottom() <=
+            pages.pages.first().find(QStringLiteral("Taken"))->rect.top() + 0.01);
 }
 
 // "Print label" prints one label as a sample is saved; "Print Label" one for each selected
@@ -199,7 +199,7 @@ void TestBarcodeLab::samplePointScans()
     const qint64 first = saveSample(QStringLiteral("Blood"));
     const qint64 second = saveSample(QStringLiteral("Urine"));
     QVERIFY(first > 0 && second > first);
-    const QString text = scan == QLatin1String("PR") ? m_prNo
+    const QString text = scan == QLatin1String("PR")  ? m_prNo
                          : scan == QLatin1String("S") ? sampleBarcode(second)
                                                       : scan;
     for (const bool typed : {false, true}) {
@@ -226,8 +226,9 @@ void TestBarcodeLab::samplePointScans()
         const QModelIndexList rows = screen.samplesList()->selectionModel()->selectedRows();
         if (scan == QLatin1String("S")) {
             QCOMPARE(rows.size(), 1);
-            QCOMPARE(screen.samplesList()->model()->index(rows.first().row(), 0).data().toLongLong(),
-                     second);
+            QCOMPARE(
+                screen.samplesList()->model()->index(rows.first().row(), 0).data().toLongLong(),
+                second);
         }
     }
 }
@@ -248,7 +249,7 @@ void TestBarcodeLab::resultBenchScans()
     QFETCH(bool, loads);
     const qint64 other = m_fx->invoice(db(), QStringLiteral("Imran Khan"), {QStringLiteral("UR")});
     const qint64 sample = saveSample(QStringLiteral("Blood"));
-    const QString text = scan == QLatin1String("PR") ? m_prNo
+    const QString text = scan == QLatin1String("PR")  ? m_prNo
                          : scan == QLatin1String("S") ? sampleBarcode(sample)
                                                       : scan;
     ResultEntryScreen screen(db(), m_tdb->session());

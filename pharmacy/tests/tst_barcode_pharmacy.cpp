@@ -1,5 +1,5 @@
-#include "ItemCatalogue.h"
 #include "IssueScreen.h"
+#include "ItemCatalogue.h"
 #include "LinesGrid.h"
 #include "PharmacyFixture.h"
 #include "Prompt.h"
@@ -37,9 +37,9 @@ private slots:
         }
         const QDate today = QDate::currentDate();
         auto expiry = [&](const char* batch, const QDate& d) {
-            db().exec("update BatchExpiry set ExpDate = ? where Code = 'AMX' and Batch = ?",
-                      {QLocale::c().toString(d, QStringLiteral("MMM-yyyy")),
-                       QString::fromLatin1(batch)});
+            db().exec(
+                "update BatchExpiry set ExpDate = ? where Code = 'AMX' and Batch = ?",
+                {QLocale::c().toString(d, QStringLiteral("MMM-yyyy")), QString::fromLatin1(batch)});
         };
         expiry("A0", today.addMonths(-3));
         expiry("A1", today.addMonths(5));
@@ -117,8 +117,7 @@ void TestBarcodePharmacy::itemCardBarcodes_data()
     QTest::newRow("another item's")
         << "4006381333931" << true
         << "The barcode 4006381333931 is already given to Amoxil 500mg Capsules (AMX).";
-    QTest::newRow("no edit right") << "5012345678900" << false
-                                   << Problem::permissionDenied().text;
+    QTest::newRow("no edit right") << "5012345678900" << false << Problem::permissionDenied().text;
     QTest::newRow("none without edit right") << "" << false << "";
 }
 
@@ -205,8 +204,8 @@ void TestBarcodePharmacy::saleScans()
     if (!dir.isEmpty()) {
         QDir().mkpath(dir);
         screen.resize(1280, 760);
-        screen.grab().save(QDir(dir).filePath(QStringLiteral("sale-after-two-scans-%1.png")
-                                                  .arg(engineName(m_tdb->engine()))));
+        screen.grab().save(QDir(dir).filePath(
+            QStringLiteral("sale-after-two-scans-%1.png").arg(engineName(m_tdb->engine()))));
     }
 
     field("txtCode")->setText(QStringLiteral("PC"));

@@ -25,7 +25,8 @@ BarcodeSymbol encodeBarcode(Symbology symbology, const QString& data);
 
 class BarcodeError : public std::runtime_error {
 public:
-    explicit BarcodeError(const QString& text) : std::runtime_error(text.toStdString()), m_text(text)
+    explicit BarcodeError(const QString& text)
+        : std::runtime_error(text.toStdString()), m_text(text)
     {}
     QString text() const { return m_text; }
 

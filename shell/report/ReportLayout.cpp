@@ -75,11 +75,11 @@ struct Parser {
 
     LayoutItem item(const QJsonObject& o, const LayoutBand& band, const QString& where) const
     {
-        static const QSet<QString> keys = {
-            "type",  "name",   "x",     "y",         "w",       "h",    "text", "column",
-            "field", "format", "align", "valign",    "family",  "size", "bold", "italic",
-            "wrap",  "color",  "fill",  "lineWidth", "visible", "fit",  "symbology", "module",
-            "hrt"};
+        static const QSet<QString> keys = {"type",    "name",   "x",         "y",      "w",
+                                           "h",       "text",   "column",    "field",  "format",
+                                           "align",   "valign", "family",    "size",   "bold",
+                                           "italic",  "wrap",   "color",     "fill",   "lineWidth",
+                                           "visible", "fit",    "symbology", "module", "hrt"};
         checkKeys(o, keys, where);
         static const QHash<QString, LayoutItem::Kind> kinds = {
             {"label", LayoutItem::Kind::Label},
@@ -125,8 +125,9 @@ struct Parser {
                            .toDouble(it.kind == LayoutItem::Kind::Box ? 0.0 : 0.2);
         it.visible = o.value(QStringLiteral("visible")).toBool(true);
         if (it.kind == LayoutItem::Kind::Barcode) {
-            static const QHash<QString, Symbology> symbologies = {
-                {"code128", Symbology::Code128}, {"ean13", Symbology::Ean13}, {"qr", Symbology::Qr}};
+            static const QHash<QString, Symbology> symbologies = {{"code128", Symbology::Code128},
+                                                                  {"ean13", Symbology::Ean13},
+                                                                  {"qr", Symbology::Qr}};
             const QString sym = o.value(QStringLiteral("symbology")).toString();
             if (!symbologies.contains(sym))
                 fail(QStringLiteral("unknown symbology \"%1\" in %2").arg(sym, where));
@@ -135,8 +136,8 @@ struct Parser {
             if (it.module <= 0)
                 fail(QStringLiteral("a module width must be positive in %1").arg(where));
             it.hrt = o.value(QStringLiteral("hrt")).toBool(false);
-        } else if (o.contains(QStringLiteral("symbology")) || o.contains(QStringLiteral("module")) ||
-                   o.contains(QStringLiteral("hrt"))) {
+        } else if (o.contains(QStringLiteral("symbology")) ||
+                   o.contains(QStringLiteral("module")) || o.contains(QStringLiteral("hrt"))) {
             fail(QStringLiteral("\"symbology\", \"module\" and \"hrt\" belong to barcodes in %1")
                      .arg(where));
         }

@@ -4,8 +4,8 @@
 #include <QList>
 #include <QMarginsF>
 #include <QRectF>
-#include <QString>
 #include <QSizeF>
+#include <QString>
 #include <stdexcept>
 
 #include "Barcode.h"

@@ -76,12 +76,11 @@ void setReportPageLayout(QPagedPaintDevice& device, const ReportPages& pages)
         // A label: its own size exactly, wider than tall as a landscape page of the same paper.
         const bool wide = s.width() > s.height();
         const QSizeF portrait = wide ? s.transposed() : s;
-        layout = QPageLayout(
-            QPageSize(portrait, QPageSize::Millimeter,
-                      QStringLiteral("%1 x %2 mm").arg(s.width()).arg(s.height()),
-                      QPageSize::ExactMatch),
-            wide ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-            QPageLayout::Millimeter);
+        layout = QPageLayout(QPageSize(portrait, QPageSize::Millimeter,
+                                       QStringLiteral("%1 x %2 mm").arg(s.width()).arg(s.height()),
+                                       QPageSize::ExactMatch),
+                             wide ? QPageLayout::Landscape : QPageLayout::Portrait,
+                             QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
     } else {
         layout =
             QPageLayout(QPageSize(QPageSize::A4),

@@ -1,9 +1,9 @@
-#include "Report.h"
 #include "Clock.h"
+#include "Report.h"
 #include "ReportText.h"
 
-#include "Format.h"
 #include "Barcode.h"
+#include "Format.h"
 
 #include <QLocale>
 #include <QSet>
@@ -267,9 +267,8 @@ static PlacedBarcode placeBarcode(const QString& report, const LayoutItem& it, c
                                   const ReportFont& font, const QString& data)
 {
     auto fail = [&](const QString& why) {
-        return ReportError(
-            QStringLiteral("Report %1: barcode \"%2\" cannot print \"%3\": %4")
-                .arg(report, it.name, data, why));
+        return ReportError(QStringLiteral("Report %1: barcode \"%2\" cannot print \"%3\": %4")
+                               .arg(report, it.name, data, why));
     };
     BarcodeSymbol sym;
     try {
@@ -310,7 +309,8 @@ static PlacedBarcode placeBarcode(const QString& report, const LayoutItem& it, c
                 QRectF(x + b.x() * m, box.y() + b.y() * m, b.width() * m, b.height() * m));
     }
     const double symbolHeight = sym.linear ? barHeight : sym.height * m;
-    out.textRect = QRectF(box.x(), box.y() + symbolHeight, box.width(), textHeight);
+    // The text is centred under the bars themselves, wherever they sit in the box.
+    out.textRect = QRectF(x, box.y() + symbolHeight, width, textHeight);
     return out;
 }
 

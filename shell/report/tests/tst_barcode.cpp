@@ -1,5 +1,5 @@
-#include "BarcodeReader.h"
 #include "Barcode.h"
+#include "BarcodeReader.h"
 #include "Report.h"
 #include "ReportOutput.h"
 
@@ -61,9 +61,12 @@ void TestBarcode::decodesFromPdf_data()
     QTest::addColumn<QString>("symbology");
     QTest::addColumn<QString>("data");
     QTest::addColumn<double>("module");
-    QTest::newRow("code128 PR number") << "code128" << "202612-00042" << 0.25;
-    QTest::newRow("code128 sample") << "code128" << "S1234" << 0.25;
-    QTest::newRow("ean13") << "ean13" << "4006381333931" << 0.33;
+    QTest::newRow("code128 PR number") << "code128"
+                                       << "202612-00042" << 0.25;
+    QTest::newRow("code128 sample") << "code128"
+                                    << "S1234" << 0.25;
+    QTest::newRow("ean13") << "ean13"
+                           << "4006381333931" << 0.33;
     QTest::newRow("qr long text")
         << "qr"
         << QStringLiteral("Wardex sample 1234 / PR 202612-00042 / Complete blood count, Liver "
@@ -85,8 +88,9 @@ void TestBarcode::decodesFromPdf()
     QVERIFY(bars);
     QCOMPARE(bars->kind, PageElement::Kind::Bars);
     QCOMPARE(bars->text, data);
-    const QString pdf = writeLookablePdf(
-        pages, tmp.path(), QStringLiteral("barcode-") + QString(QTest::currentDataTag()).replace(' ', '-'));
+    const QString pdf = writeLookablePdf(pages, tmp.path(),
+                                         QStringLiteral("barcode-") +
+                                             QString(QTest::currentDataTag()).replace(' ', '-'));
     const Decoded d = decodePdfPage(pdf);
     QVERIFY2(d.ok, qPrintable(d.error));
     QCOMPARE(d.symbols, QStringList{data});
@@ -123,12 +127,18 @@ void TestBarcode::refusedSymbols_data()
     QTest::addColumn<QString>("data");
     QTest::addColumn<QString>("reason");
     // 11 characters of Code 128 are well over 100 modules: 25 mm at 0.25 mm cannot hold them.
-    QTest::newRow("box too narrow") << "code128" << 25.0 << 12.0 << "202612-00042" << "wide";
-    QTest::newRow("ean letters") << "ean13" << 60.0 << 20.0 << "40063813339AB" << "13 digits";
-    QTest::newRow("ean check digit") << "ean13" << 60.0 << 20.0 << "4006381333932" << "check";
-    QTest::newRow("ean twelve digits") << "ean13" << 60.0 << 20.0 << "400638133393" << "13";
-    QTest::newRow("qr too tall") << "qr" << 100.0 << 8.0 << "S1234" << "high";
-    QTest::newRow("code128 beyond Latin-1") << "code128" << 100.0 << 12.0 << "S12€" << "";
+    QTest::newRow("box too narrow") << "code128" << 25.0 << 12.0 << "202612-00042"
+                                    << "wide";
+    QTest::newRow("ean letters") << "ean13" << 60.0 << 20.0 << "40063813339AB"
+                                 << "13 digits";
+    QTest::newRow("ean check digit") << "ean13" << 60.0 << 20.0 << "4006381333932"
+                                     << "check";
+    QTest::newRow("ean twelve digits") << "ean13" << 60.0 << 20.0 << "400638133393"
+                                       << "13";
+    QTest::newRow("qr too tall") << "qr" << 100.0 << 8.0 << "S1234"
+                                 << "high";
+    QTest::newRow("code128 beyond Latin-1") << "code128" << 100.0 << 12.0 << "S12€"
+                                            << "";
 }
 
 // A symbol that does not fit its box, or data its symbology cannot carry, fails the whole
@@ -239,7 +249,9 @@ void TestBarcode::sampleLayout()
 {
     QTemporaryDir tmp;
     ReportData d;
-    d.columns << "Code" << "Ean" << "Text";
+    d.columns << "Code"
+              << "Ean"
+              << "Text";
     d.addRow({"202612-00042", "4006381333931", "https://example.org/wardex/S1234"});
     const ReportPages pages = Report::load("rptSampleBarcodes").render(d);
     const QString pdf = writeLookablePdf(pages, tmp.path(), "rptSampleBarcodes");
