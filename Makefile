@@ -12,7 +12,7 @@ PACKAGES := build-essential cmake ninja-build pkg-config ccache \
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-charts-dev qt6-image-formats-plugins \
   libgl1-mesa-dev libsodium-dev libxlsxwriter-dev libsqlite3-dev fonts-liberation2 \
   postgresql postgresql-contrib xvfb xauth poppler-utils file lintian python3-openpyxl \
-  help2man appstream desktop-file-utils
+  help2man appstream desktop-file-utils libzint-dev zbar-tools
 
 .PHONY: run test build deps configure package package-check screenshots clean fhir-validator
 

@@ -5,9 +5,16 @@
 #include "GridModel.h"
 #include "LabWidgets.h"
 #include "Prompt.h"
+#include "ReportOutput.h"
 #include "Routines.h"
+#include "SampleLabels.h"
+#include "ScanDetector.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QPrinterInfo>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -71,13 +78,52 @@ void LabSampleScreen::build()
     m_clear = lab::button(QStringLiteral("Clear"), "Clear");
     m_close = lab::button(QStringLiteral("Close"), "Close");
     m_edit = lab::button(QStringLiteral("Edit"), "Edit");
+    m_printLabels = lab::button(QStringLiteral("Print Label"), "PrintLabel");
+    // Labels are this workstation's: its own label printer, its own choice to print on save.
+    const LabelSettings labels = LabelSettings::read(session());
+    m_printLabel = new QCheckBox(QStringLiteral("Print label"));
+    m_printLabel->setObjectName(QStringLiteral("PrintLabelOnSave"));
+    m_printLabel->setChecked(labels.printOnSave);
+    m_labelPrinter = new QComboBox;
+    m_labelPrinter->setObjectName(QStringLiteral("LabelPrinter"));
+    m_labelPrinter->addItem(QStringLiteral("(Preview)"), QString());
+    for (const QString& name : QPrinterInfo::availablePrinterNames())
+        m_labelPrinter->addItem(name, name);
+    if (!labels.printer.isEmpty()) {
+        if (m_labelPrinter->findData(labels.printer) < 0)
+            m_labelPrinter->addItem(labels.printer, labels.printer);
+        m_labelPrinter->setCurrentIndex(m_labelPrinter->findData(labels.printer));
+    }
+    m_labelOutput = [this](const ReportPages& pages, const QString& printer) {
+        if (!printer.isEmpty() && QPrinterInfo::availablePrinterNames().contains(printer))
+            PrintReport(pages, printer, 1);
+        else
+            PreviewReport(std::make_shared<const ReportPages>(pages), printer, this);
+    };
 
     auto* v = new QVBoxLayout(this);
     v->addWidget(heading);
     v->addLayout(g);
     v->addWidget(m_found, 1);
     v->addWidget(m_samples, 2);
-    v->addLayout(commandRow({m_save, m_delete, m_clear, m_edit}, {m_close}));
+    auto* labelRow = new QHBoxLayout;
+    labelRow->addWidget(m_printLabel);
+    labelRow->addWidget(lab::caption(QStringLiteral("Label Printer:")));
+    labelRow->addWidget(m_labelPrinter, 1);
+    labelRow->addStretch(1);
+    v->addLayout(labelRow);
+    v->addLayout(commandRow({m_save, m_delete, m_clear, m_edit, m_printLabels}, {m_close}));
+    m_samples->setSelectionMode(QAbstractItemView::ExtendedSelection);
+
+    auto keepLabels = [this] {
+        LabelSettings s;
+        s.printer = m_labelPrinter->currentData().toString();
+        s.printOnSave = m_printLabel->isChecked();
+        s.write(session());
+    };
+    connect(m_printLabel, &QCheckBox::toggled, this, keepLabels);
+    connect(m_labelPrinter, &QComboBox::currentIndexChanged, this, keepLabels);
+    connect(m_printLabels, &QPushButton::clicked, this, &LabSampleScreen::printSelectedLabels);
 
     connect(m_prNo, &QLineEdit::returnPressed, this, &LabSampleScreen::lookUp);
     connect(m_save, &QPushButton::clicked, this, &LabSampleScreen::save);
@@ -92,6 +138,9 @@ void LabSampleScreen::build()
             [this](int row, int) { loadRegistration(lab::cell(m_found, row, 0)); });
     m_found->installEventFilter(this);
     applyFormBehaviour(this);
+    // Installed last so it sees a scanner's Enter before the form's own Enter handling.
+    new ScanFilter(
+        {m_prNo}, [this](const QString& text) { scanned(text); }, this);
 }
 
 void LabSampleScreen::ClearAll()
@@ -109,10 +158,40 @@ void LabSampleScreen::applyRights()
     m_edit->setEnabled(m_desk.canEdit());
 }
 
+bool LabSampleScreen::loadScan(const QString& text)
+{
+    bool found = false;
+    guarded([&] {
+        const std::optional<LabScanTarget> target = findLabScan(db(), text);
+        if (!target)
+            return;
+        found = true;
+        loadRegistration(target->prNo);
+        if (target->sampleId > 0)
+            selectSample(target->sampleId);
+    });
+    return found;
+}
+
+void LabSampleScreen::scanned(const QString& text)
+{
+    if (!loadScan(text))
+        Prompt::current().show(
+            Problem::critical(unknownLabScanText(text), QStringLiteral("Barcode")));
+}
+
 void LabSampleScreen::lookUp()
 {
-    if (m_prNo->text().trimmed().isEmpty())
+    const QString typed = m_prNo->text().trimmed();
+    if (typed.isEmpty())
         return;
+    if (loadScan(typed))
+        return;
+    // A typed sample or PR number that names nothing is refused like a scanned one; any other
+    // text is looked for among the patients' names.
+    static const QRegularExpression sampleNumber(QStringLiteral("^([Ss]\\d+|\\d{6}-\\d+)$"));
+    if (sampleNumber.match(typed).hasMatch())
+        return scanned(typed);
     guarded([&] {
         m_foundRows = m_desk.lookUp(m_prNo->text());
         if (m_foundRows.size() == 1) {
@@ -192,15 +271,70 @@ bool LabSampleScreen::eventFilter(QObject* watched, QEvent* event)
 
 void LabSampleScreen::save()
 {
+    qint64 printed = 0;
     guarded([&] {
         qint64 id = 0;
         const Problem p = m_desk.save(m_sample->text(), m_remarks->text(), &id);
         if (p.icon == Problem::Icon::Information) {
             m_id->setText(QString::number(id));
             reloadSamples();
+            if (m_printLabel->isChecked())
+                printed = id;
         }
         showProblem(this, p);
     });
+    if (printed > 0)
+        printLabels({printed});
+}
+
+QList<qint64> LabSampleScreen::selectedSamples() const
+{
+    QList<qint64> ids;
+    const auto* model = qobject_cast<const GridModel*>(m_samples->model());
+    if (!model || !m_samples->selectionModel())
+        return ids;
+    QList<int> rows;
+    for (const QModelIndex& i : m_samples->selectionModel()->selectedRows())
+        rows << i.row();
+    std::sort(rows.begin(), rows.end());
+    for (const int row : rows)
+        if (const qint64 id = model->value(row, 0).toLongLong(); id > 0)
+            ids << id;
+    return ids;
+}
+
+void LabSampleScreen::printSelectedLabels()
+{
+    const QList<qint64> ids = selectedSamples();
+    if (!ids.isEmpty())
+        printLabels(ids);
+}
+
+void LabSampleScreen::printLabels(const QList<qint64>& ids)
+{
+    guarded([&] {
+        try {
+            const ReportPages pages = sampleLabels(db(), ids);
+            if (pages.count() > 0)
+                m_labelOutput(pages, m_labelPrinter->currentData().toString());
+        } catch (const ReportError& e) {
+            Prompt::current().show(Problem::critical(e.text(), QStringLiteral("Print")));
+        }
+    });
+}
+
+void LabSampleScreen::selectSample(qint64 id)
+{
+    const auto* model = qobject_cast<const GridModel*>(m_samples->model());
+    if (!model)
+        return;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->value(row, 0).toLongLong() == id) {
+            m_samples->selectRow(row);
+            m_samples->scrollTo(model->index(row, 0));
+            return;
+        }
+    }
 }
 
 bool LabSampleScreen::selectedSample(qint64& id) const

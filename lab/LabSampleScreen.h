@@ -1,8 +1,13 @@
 #pragma once
 
 #include "LabExtra.h"
+#include "ReportPages.h"
 #include "UiHelpers.h"
 
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -22,6 +27,8 @@ public:
     QLineEdit* prNoBox() const { return m_prNo; }
     QTableWidget* searchList() const { return m_found; }
     QTableView* samplesList() const { return m_samples; }
+    QCheckBox* printLabelBox() const { return m_printLabel; }
+    QComboBox* labelPrinterBox() const { return m_labelPrinter; }
 
     void ClearAll();
     // Enter in "PR No:".
@@ -30,6 +37,15 @@ public:
     void save();
     void edit();
     void remove();
+    // "Print Label": a label for each selected sample.
+    void printSelectedLabels();
+    // A scanned PR number or "S" + sample ID: loads the registration, selecting the sample.
+    void scanned(const QString& text);
+
+    // Where labels go: the workstation's label printer, or the preview when none is chosen.
+    // Tests catch them here instead.
+    using LabelOutput = std::function<void(const ReportPages& labels, const QString& printer)>;
+    void setLabelOutput(LabelOutput output) { m_labelOutput = std::move(output); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -41,6 +57,10 @@ private:
     void hideSearch();
     // The ID and PR number of the selected sample; false when none is selected.
     bool selectedSample(qint64& id) const;
+    QList<qint64> selectedSamples() const;
+    void printLabels(const QList<qint64>& ids);
+    void selectSample(qint64 id);
+    bool loadScan(const QString& text);
 
     LabSampleDesk m_desk;
     QList<SampleRegistration> m_foundRows;
@@ -48,7 +68,10 @@ private:
     QLabel *m_name, *m_regDate, *m_consultant, *m_department;
     QTableView* m_samples;
     QTableWidget* m_found;
-    QPushButton *m_save, *m_delete, *m_clear, *m_close, *m_edit;
+    QPushButton *m_save, *m_delete, *m_clear, *m_close, *m_edit, *m_printLabels;
+    QCheckBox* m_printLabel;
+    QComboBox* m_labelPrinter;
+    LabelOutput m_labelOutput;
 };
 
 } // namespace wdx

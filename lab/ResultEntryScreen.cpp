@@ -4,6 +4,8 @@
 #include "LabSearchFrame.h"
 #include "LabWidgets.h"
 #include "Prompt.h"
+#include "SampleLabels.h"
+#include "ScanDetector.h"
 #include "TestReportScreen.h"
 
 #include <QGridLayout>
@@ -140,8 +142,17 @@ void ResultEntryScreen::build()
     for (QTableWidget* g : {m_specimens, m_alerts})
         g->installEventFilter(this);
 
-    connect(m_labNo, &QLineEdit::returnPressed, this,
-            [this] { loadInvoice(m_labNo->text().toLongLong()); });
+    // The lab number, or a registration's PR number or a sample's "S" number, typed or scanned.
+    m_labNo->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[Ss]?\\d*|\\d+-\\d*")), m_labNo));
+    connect(m_labNo, &QLineEdit::returnPressed, this, [this] {
+        const QString typed = m_labNo->text().trimmed();
+        static const QRegularExpression number(QStringLiteral("^\\d*$"));
+        if (number.match(typed).hasMatch())
+            loadInvoice(typed.toLongLong());
+        else
+            scanned(typed);
+    });
     connect(m_lines, &QTableWidget::currentCellChanged, this, [this](int row, int, int old, int) {
         if (row >= 0 && row != old && row != m_bench.current()) {
             guarded([&] { m_bench.setCurrent(row); });
@@ -180,6 +191,20 @@ void ResultEntryScreen::build()
     });
     connect(m_close, &QPushButton::clicked, this, &Screen::closeScreen);
     applyFormBehaviour(this);
+    // Installed last so it sees a scanner's Enter before the form's own Enter handling.
+    new ScanFilter(
+        {m_labNo}, [this](const QString& text) { scanned(text); }, this);
+}
+
+void ResultEntryScreen::scanned(const QString& text)
+{
+    guarded([&] {
+        if (const std::optional<qint64> invoice = findLabInvoice(db(), text))
+            loadInvoice(*invoice);
+        else
+            Prompt::current().show(
+                Problem::critical(unknownLabScanText(text), QStringLiteral("Barcode")));
+    });
 }
 
 void ResultEntryScreen::applyRights()

@@ -23,6 +23,8 @@ public:
     ResultEntryScreen(Database& db, Session& session, QWidget* parent = nullptr);
 
     void loadInvoice(qint64 invoice);
+    // A scanned (or typed) PR number or "S" + sample ID: that registration's lab invoice.
+    void scanned(const QString& text);
     void saveResult();
     void saveRemarks();
     // "Report": the report screen in front, on this invoice.

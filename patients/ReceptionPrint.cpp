@@ -42,6 +42,7 @@ void setParticulars(Report& r, const QSqlQuery& q)
     r.setCaption(QStringLiteral("LbGender"), text(q, "Gender"));
     r.setCaption(QStringLiteral("LbConsult"), text(q, "EmpName"));
     r.setCaption(QStringLiteral("LbPhNo"), text(q, "PRNO"));
+    r.setCaption(QStringLiteral("BcPRNO"), text(q, "PRNO")); // the slips' barcode
     r.setCaption(QStringLiteral("LbWt"), text(q, "PWeight"));
     r.setCaption(QStringLiteral("LbDep"), text(q, "DepName"));
     r.setCaption(QStringLiteral("LbBlood"),
@@ -128,6 +129,7 @@ std::optional<ReceptionPrintout> feeReceipt(Database& db, const Session& session
     if (small) {
         p.report.setCaption(QStringLiteral("LbName"), text(q, "PName"));
         p.report.setCaption(QStringLiteral("LbPrNo"), text(q, "PRNO"));
+        p.report.setCaption(QStringLiteral("BcPRNO"), text(q, "PRNO"));
         p.report.setCaption(QStringLiteral("LbConsult"), text(q, "EmpName"));
         p.report.setCaption(QStringLiteral("LbDep"), text(q, "DepName"));
     } else {

@@ -6,6 +6,7 @@
 #include "LinesGrid.h"
 #include "Prompt.h"
 #include "Routines.h"
+#include "ScanDetector.h"
 #include "SearchPanel.h"
 #include "Session.h"
 #include "StockDocumentPrint.h"
@@ -166,6 +167,10 @@ IssueScreen::IssueScreen(Database& db, Session& session, IssueKind kind, QWidget
         if (m_saved && m_print->isEnabled())
             print();
     });
+    // Installed last so it sees a scanner's Enter before the boxes' own Enter handling.
+    new ScanFilter(
+        {m_code, m_name, m_batch, m_qty}, [this](const QString& barcode) { scanned(barcode); },
+        this);
     ClearAll();
 }
 
@@ -233,6 +238,22 @@ void IssueScreen::lookUpItem()
                             QStringLiteral("New Item"), QStringLiteral("txtCode")));
         else if (!chosen.isEmpty())
             takeItem(chosen);
+    });
+}
+
+void IssueScreen::scanned(const QString& barcode)
+{
+    if (!m_save->isEnabled())
+        return;
+    guarded([&] {
+        const auto row = m_kind == IssueKind::Issue
+                             ? stocklookup::scannedStoreItem(db(), barcode)
+                             : stocklookup::scannedPointItem(db(), barcode, point());
+        if (!row)
+            return Prompt::current().show(Problem::critical(
+                stocklookup::unknownBarcodeText(barcode), QStringLiteral("Barcode")));
+        takeItem(*row);
+        m_qty->setFocus();
     });
 }
 

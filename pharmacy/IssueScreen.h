@@ -29,6 +29,8 @@ public:
     // A saved purchase card's lines on a new, unsaved issue note for the first point.
     void LoadPurchForIssue(qint64 card);
     void lookUpItem();
+    // A scanned barcode: its item fills the line entry and the quantity is next.
+    void scanned(const QString& barcode);
     LinesGrid* grid() const { return m_grid; }
     SearchPanel* itemSearch() const { return m_items; }
     int point() const;

@@ -1,5 +1,6 @@
 #include "ItemCatalogue.h"
 
+#include "Barcode.h"
 #include "Config.h"
 #include "Database.h"
 #include "Format.h"
@@ -7,6 +8,7 @@
 #include "Session.h"
 #include "StockQuantities.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 namespace wdx {
@@ -34,6 +36,25 @@ void lockCatalogue(Database& db)
 {
     if (db.engine() == Engine::PostgreSQL)
         db.exec(QStringLiteral("LOCK TABLE Stock IN SHARE ROW EXCLUSIVE MODE"));
+}
+
+// The item other than `code` that has this barcode: "Name (Code)"; empty when none.
+QString barcodeHolder(Database& db, const QString& barcode, const QString& code)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT Code, Name FROM Stock WHERE Barcode = ? AND "
+                                         "Code <> ?"),
+                          {barcode, code});
+    if (!q.next())
+        return {};
+    return QStringLiteral("%1 (%2)").arg(q.value(1).toString().trimmed(),
+                                         q.value(0).toString().trimmed());
+}
+
+Problem barcodeTaken(const QString& barcode, const QString& holder)
+{
+    return Problem::critical(
+        QStringLiteral("The barcode %1 is already given to %2.").arg(barcode, holder),
+        QStringLiteral("Barcode"), QStringLiteral("txtBarcode"));
 }
 
 Problem stockError(const DbError& e)
@@ -95,7 +116,7 @@ ItemProposal ItemCatalogue::ClearAll()
 std::optional<ItemFields> ItemCatalogue::LoadRecord(const QString& code, qint64* sno)
 {
     QSqlQuery q = m_db.exec(QStringLiteral("SELECT SNO, Code, Name, Packing, Retail, CDisc, TP,"
-                                           " Disc, Cost, Stax, cmp, CmpSNO FROM Stock"
+                                           " Disc, Cost, Stax, cmp, CmpSNO, Barcode FROM Stock"
                                            " WHERE Code = ?"),
                             {code.trimmed()});
     if (!q.next()) {
@@ -116,6 +137,7 @@ std::optional<ItemFields> ItemCatalogue::LoadRecord(const QString& code, qint64*
     f.stax = money3(q.value(9).toDouble());
     f.company = companyEntry(q.value(10).toInt());
     f.cmpSno = q.value(11).toString();
+    f.barcode = q.value(12).toString().trimmed();
     m_loaded = f.code;
     return f;
 }
@@ -197,11 +219,25 @@ std::optional<Problem> ItemCatalogue::CHK(ItemFields& f) const
     return std::nullopt;
 }
 
+std::optional<Problem> ItemCatalogue::checkBarcode(const QString& barcode)
+{
+    const QString b = barcode.trimmed();
+    static const QRegularExpression digits(QStringLiteral("^\\d+$"));
+    const bool gtinLength = b.size() == 8 || b.size() == 12 || b.size() == 13;
+    if (gtinLength && digits.match(b).hasMatch() && !gtinCheckDigitValid(b))
+        return Problem::critical(QStringLiteral("The barcode %1 has a wrong check digit.").arg(b),
+                                 QStringLiteral("Barcode"), QStringLiteral("txtBarcode"));
+    return std::nullopt;
+}
+
 std::optional<Problem> ItemCatalogue::save(ItemFields& f)
 {
     if (!right(Flag::RSav))
         return Problem::permissionDenied();
     if (auto p = CHK(f))
+        return p;
+    const QString barcode = f.barcode.trimmed();
+    if (auto p = checkBarcode(barcode))
         return p;
     QString code = f.code.trimmed();
     const QString name = f.name.trimmed();
@@ -219,12 +255,29 @@ std::optional<Problem> ItemCatalogue::save(ItemFields& f)
         Transaction tx(m_db);
         lockCatalogue(m_db);
         bool updated = false;
-        if (!m_loaded.isEmpty() && sameCode(code, m_loaded)) {
+        const bool loaded = !m_loaded.isEmpty() && sameCode(code, m_loaded);
+        // The barcode is checked under the catalogue's lock; the unique index backs it up.
+        const QString stored =
+            loaded ? m_db.scalar(QStringLiteral("SELECT COALESCE(Barcode, '') FROM Stock WHERE "
+                                                "Code = ?"),
+                                 {m_loaded})
+                         .toString()
+                         .trimmed()
+                   : QString();
+        if (barcode != stored && !right(Flag::REDT))
+            return Problem::permissionDenied();
+        if (!barcode.isEmpty()) {
+            const QString holder = barcodeHolder(m_db, barcode, loaded ? m_loaded : code);
+            if (!holder.isEmpty())
+                return barcodeTaken(barcode, holder);
+        }
+        const QVariant barcodeValue = barcode.isEmpty() ? QVariant() : QVariant(barcode);
+        if (loaded) {
             QSqlQuery q = m_db.exec(QStringLiteral("UPDATE Stock SET Name = ?, Packing = ?,"
                                                    " Retail = ?, CDisc = ?, TP = ?, Disc = ?,"
-                                                   " Cost = ?, Stax = ?, CmpSNO = ?, cmp = ?"
-                                                   " WHERE Code = ?"),
-                                    values + QVariantList{m_loaded});
+                                                   " Cost = ?, Stax = ?, CmpSNO = ?, cmp = ?,"
+                                                   " Barcode = ? WHERE Code = ?"),
+                                    values + QVariantList{barcodeValue, m_loaded});
             updated = q.numRowsAffected() > 0;
             code = m_loaded;
         }
@@ -239,15 +292,20 @@ std::optional<Problem> ItemCatalogue::save(ItemFields& f)
                 try {
                     m_db.exec(QStringLiteral("INSERT INTO Stock (Name, Packing, Retail, CDisc, TP,"
                                              " Disc, Cost, Stax, CmpSNO, cmp, Code, SNO, OpQty,"
-                                             " OpBonus, Bonus, Qty, MinQty)"
+                                             " OpBonus, Bonus, Qty, MinQty, Barcode)"
                                              " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0,"
-                                             " 0, 0)"),
-                              values + QVariantList{code, sno});
+                                             " 0, 0, ?)"),
+                              values + QVariantList{code, sno, barcodeValue});
                     step.commit();
                     break;
                 } catch (const DbError& e) {
                     if (!e.isUniqueViolation() || attempt > 1000)
                         throw;
+                    if (!barcode.isEmpty()) {
+                        const QString holder = barcodeHolder(m_db, barcode, code);
+                        if (!holder.isEmpty())
+                            return barcodeTaken(barcode, holder);
+                    }
                     if (!movable)
                         return Problem::critical(
                             QStringLiteral("Item Code already exists. Enter another Item Code "
@@ -262,8 +320,15 @@ std::optional<Problem> ItemCatalogue::save(ItemFields& f)
                   {name, number(f.stax), code});
         tx.commit();
     } catch (const DbError& e) {
+        // Another workstation gave the barcode to its item in the meantime.
+        if (e.isUniqueViolation() && !barcode.isEmpty()) {
+            const QString holder = barcodeHolder(m_db, barcode, code);
+            if (!holder.isEmpty())
+                return barcodeTaken(barcode, holder);
+        }
         return stockError(e);
     }
+    f.barcode = barcode;
     f.code = code;
     m_loaded = code;
     m_proposed.clear();

@@ -30,6 +30,7 @@ struct ItemFields {
     QString stax;
     QString company; // the maker entry: id, blanks, name
     QString cmpSno;
+    QString barcode; // as scanned; empty: none
 };
 
 // What a cleared card shows: the next serial, the code before it and the proposed code.
@@ -80,10 +81,14 @@ public:
 
     // The field check of "&Save", in order; fills the defaults and formats the prices.
     std::optional<Problem> CHK(ItemFields& fields) const;
+    // A barcode the card may keep: an 8-, 12- or 13-digit number needs its right check digit.
+    static std::optional<Problem> checkBarcode(const QString& barcode);
     // Saves in one transaction: the loaded item is updated; anything else is a new item, which
     // never overwrites another (a proposed numeric code taken meanwhile moves to the next free
     // number, a typed code of another item is refused). Recomputes the item's store quantity
     // and carries name and tax to its rows at the points. fields.code holds the stored code.
+    // Changing the barcode needs the edit right; a barcode another item has is refused, naming
+    // that item.
     std::optional<Problem> save(ItemFields& fields);
 
     // Refusal of deleting the item, none when the question may be asked.

@@ -1,6 +1,7 @@
 #include "PharmacySchema.h"
 
 #include "Database.h"
+#include "Dialect.h"
 #include "StockTotals.h"
 
 namespace wdx {
@@ -176,6 +177,15 @@ void addSaleReturnInvoice(Database& db)
     db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS InvR_SaleInvoice ON InvR (SaleInvNo)"));
 }
 
+void addItemBarcode(Database& db)
+{
+    if (!db.columnExists(QStringLiteral("Stock"), QStringLiteral("Barcode")))
+        db.exec(
+            db.dialect().expandDdl(QStringLiteral("ALTER TABLE Stock ADD COLUMN Barcode {TEXT}")));
+    db.exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS Stock_Barcode ON Stock (Barcode) "
+                           "WHERE Barcode <> ''"));
+}
+
 void fillStockTotals(Database& db)
 {
     createStockTotalsTriggers(db);
@@ -231,7 +241,8 @@ SchemaPart pharmacySchema()
                        " OpBonus INTEGER NOT NULL DEFAULT 0,"
                        " Qty INTEGER NOT NULL DEFAULT 0,"
                        " Bonus INTEGER DEFAULT 0,"
-                       " MinQty INTEGER DEFAULT 0)"),
+                       " MinQty INTEGER DEFAULT 0,"
+                       " Barcode {TEXT})"),
         // Quantity rows of an item (store batches, points, batches at points) are derived
         // state of the item and go with it.
         QStringLiteral("CREATE TABLE BatchExpiry ("
@@ -405,6 +416,8 @@ SchemaPart pharmacySchema()
         QStringLiteral("CREATE INDEX Stock_Company ON Stock (cmp)"),
         QStringLiteral("CREATE INDEX Stock_Generic ON Stock (GID)"),
         QStringLiteral("CREATE INDEX Stock_Unit ON Stock (UnID)"),
+        // A scanned barcode names one item; items without one are many.
+        QStringLiteral("CREATE UNIQUE INDEX Stock_Barcode ON Stock (Barcode) WHERE Barcode <> ''"),
         QStringLiteral("CREATE INDEX StockIssued_Point ON StockIssued (ISSID, Name)"),
         QStringLiteral("CREATE INDEX BatchExpIssued_Point ON BatchExpIssued (IssID)"),
         QStringLiteral("CREATE INDEX PurchM_Supplier ON PurchM (SID, Dat)"),

@@ -18,6 +18,8 @@ void coverStockLineIndexes(Database& db);
 void fillStockTotals(Database& db);
 // Sale returns record the invoice they were loaded from (nullable: typed returns have none).
 void addSaleReturnInvoice(Database& db);
+// Items carry a barcode (level 16): the column and its partial unique index.
+void addItemBarcode(Database& db);
 
 // The pharmacy's server views (stock recomputation, invoices, sale and purchase lists).
 QStringList pharmacyViews();

@@ -7,6 +7,7 @@
 #include "LinesGrid.h"
 #include "Prompt.h"
 #include "Routines.h"
+#include "ScanDetector.h"
 #include "SearchPanel.h"
 #include "Session.h"
 #include "StockDocumentPrint.h"
@@ -246,6 +247,11 @@ PurchaseScreen::PurchaseScreen(Database& db, Session& session, PurchaseKind kind
         if (m_saved && m_print->isEnabled())
             print();
     });
+    // Installed last so it sees a scanner's Enter before the boxes' own Enter handling.
+    new ScanFilter(
+        {m_code, m_name, m_batch, m_expiry, m_retail, m_cdisc, m_tp, m_qty, m_bonus, m_stax, m_disc,
+         m_net},
+        [this](const QString& barcode) { scanned(barcode); }, this);
     ClearAll();
 }
 
@@ -314,6 +320,19 @@ void PurchaseScreen::lookUpItem()
                                   QStringLiteral("New Item"), QStringLiteral("txtCode")));
         else if (!chosen.isEmpty())
             takeItem(chosen);
+    });
+}
+
+void PurchaseScreen::scanned(const QString& barcode)
+{
+    if (!m_save->isEnabled())
+        return;
+    guarded([&] {
+        if (const auto row = stocklookup::scannedStoreItem(db(), barcode))
+            takeItem(*row);
+        else
+            Prompt::current().show(Problem::critical(stocklookup::unknownBarcodeText(barcode),
+                                                     QStringLiteral("Barcode")));
     });
 }
 

@@ -31,6 +31,8 @@ public:
     void chooseSupplier();
     // Looks up the item typed in "Code" (one found: the line is filled; several: the search).
     void lookUpItem();
+    // A scanned barcode: its item fills the line entry and the batch is next.
+    void scanned(const QString& barcode);
     SearchPanel* itemSearch() const { return m_items; }
     SearchPanel* supplierSearch() const { return m_suppliers; }
     qint64 savedCard() const { return m_saved; }

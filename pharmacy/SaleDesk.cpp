@@ -9,6 +9,7 @@
 #include "Money.h"
 #include "Routines.h"
 #include "Session.h"
+#include "StockLookups.h"
 #include "StockModel.h"
 
 #include <QLocale>
@@ -485,6 +486,53 @@ std::optional<Problem> SaleDesk::putLine(const SaleLine& line, const QList<SaleL
     return std::nullopt;
 }
 
+std::optional<Problem> SaleDesk::scanLine(const QString& barcode, const QList<SaleLine>& lines,
+                                          qint64 patient, const SaleQuestion& ask, int* sno)
+{
+    const QString code = stocklookup::itemCodeByBarcode(m_db, barcode);
+    if (code.isEmpty())
+        return Problem::critical(stocklookup::unknownBarcodeText(barcode),
+                                 QStringLiteral("Barcode"));
+    const std::optional<SaleLine> item = pointItem(code);
+    if (!item)
+        return saleLessQty(0, 1);
+    const QList<PointBatch> batches = pointBatches(code);
+    const auto batch = std::find_if(batches.cbegin(), batches.cend(), [](const PointBatch& b) {
+        return b.totalUnits > 0 && !b.expired;
+    });
+    if (batch == batches.cend())
+        return saleLessQty(0, item->pack);
+    SaleLine line;
+    QList<SaleLine> others;
+    bool found = false;
+    for (const SaleLine& l : lines) {
+        if (!found && same(l.code, code) && same(l.batch, batch->batch)) {
+            line = l;
+            found = true;
+        } else {
+            others.append(l);
+        }
+    }
+    if (found) {
+        line.qty += 1;
+    } else {
+        line = *item;
+        line.batch = batch->batch;
+        const double retail = batchRetail(code, batch->batch);
+        if (retail > 0)
+            line.stp = retail;
+        line.qty = 1;
+        line.units = 0;
+        line.disc = 0;
+        line.sno = int(lines.size()) + 1;
+    }
+    if (auto p = putLine(line, others, patient, ask))
+        return p;
+    if (sno)
+        *sno = line.sno;
+    return std::nullopt;
+}
+
 SaleBill SaleDesk::restore() const
 {
     SaleBill bill;
@@ -666,9 +714,8 @@ SaleResult SaleDesk::save(const SaleBill& input)
             const SaleTotals t = SaleTotals::of(bill);
             const QString key = NewRandomKey(m_db, 20, header, QStringLiteral("AccTransactions"));
             const QString prno = lastRegistration(m_db, bill.patient);
-            const QString time = bill.time.isEmpty()
-                                     ? Clock::now().toString(QStringLiteral("HH:mm:ss"))
-                                     : bill.time;
+            const QString time =
+                bill.time.isEmpty() ? Clock::now().toString(QStringLiteral("HH:mm:ss")) : bill.time;
             const QString remarks =
                 bill.remarks.trimmed().isEmpty() ? QStringLiteral("...") : bill.remarks;
             const qint64 number =

@@ -125,6 +125,12 @@ public:
     // the loss and expiry questions. `fromInvoice` caps a loaded return's lines.
     std::optional<Problem> putLine(const SaleLine& line, const QList<SaleLine>& others,
                                    qint64 patient, const SaleQuestion& ask, qint64 fromInvoice = 0);
+    // A scanned barcode at the sale counter: the item at point 1, its earliest-expiring batch
+    // that holds stock and has not expired, one pack. A line of the same item and batch among
+    // `lines` gains a pack instead. Checked and written as putLine does; an unknown barcode or
+    // an item without stock at the point adds nothing. `sno` gets the line's number.
+    std::optional<Problem> scanLine(const QString& barcode, const QList<SaleLine>& lines,
+                                    qint64 patient, const SaleQuestion& ask, int* sno = nullptr);
     // The line's checks alone (no questions, nothing written).
     std::optional<Problem> checkLine(const SaleLine& line, const QList<SaleLine>& others,
                                      qint64 fromInvoice = 0);

@@ -7,7 +7,9 @@
 #include "Prompt.h"
 #include "Routines.h"
 #include "SalePrint.h"
+#include "ScanDetector.h"
 #include "Session.h"
+#include "StockLookups.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -411,8 +413,38 @@ SaleScreen::SaleScreen(Database& db, Session& session, SaleKind kind, QWidget* p
         }
     });
     m_clockTimer->start(1000);
+    // Installed last so it sees a scanner's Enter before the boxes' own Enter handling.
+    new ScanFilter(
+        {m_code, m_name, m_batch, m_price, m_qty, m_units, m_stax, m_disc, m_net},
+        [this](const QString& barcode) { scanned(barcode); }, this);
     ClearAll();
     fillConsultants();
+}
+
+void SaleScreen::scanned(const QString& barcode)
+{
+    guarded([&] {
+        if (kind() == SaleKind::Return) {
+            const QString code = stocklookup::itemCodeByBarcode(db(), barcode);
+            if (code.isEmpty())
+                return Prompt::current().show(Problem::critical(
+                    stocklookup::unknownBarcodeText(barcode), QStringLiteral("Barcode")));
+            return chooseItem(code);
+        }
+        const auto refused = m_desk.scanLine(
+            barcode, bill().lines, m_pid->text().toLongLong(),
+            [](const Problem& q) { return Prompt::current().ask(q.text, q.title, true); });
+        if (refused) {
+            // The line entry stays as it was: the message names no box to go to.
+            if (!refused->text.isEmpty())
+                Prompt::current().show(*refused);
+            return;
+        }
+        setSaved(false);
+        showLines();
+        if (!m_editing)
+            m_sno->setText(QString::number(m_grid->lines().size() + 1));
+    });
 }
 
 bool SaleScreen::can(Flag flag) const

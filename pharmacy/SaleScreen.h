@@ -36,6 +36,9 @@ public:
     void chooseItem(const QString& code);
     // Enter in Disc: the line entry row as a line of the document; false when refused.
     bool addLine();
+    // A scanned barcode: a sale adds a pack of the item's earliest-expiring batch (a second
+    // pack to the same line); a return takes the item into the line entry.
+    void scanned(const QString& barcode);
     bool save();
     void restoreUnsaved();
     void print();

@@ -84,6 +84,8 @@ QWidget* StockCardScreen::entryPage()
     m_disc = edit(QStringLiteral("txtDisc"), KeyFilter::Numeric);
     m_cost = edit(QStringLiteral("txtCost"), KeyFilter::Numeric);
     m_stax = edit(QStringLiteral("txtStax"), KeyFilter::Numeric);
+    // A scanner types into it like a keyboard: the scanned text is the barcode.
+    m_barcode = edit(QStringLiteral("txtBarcode"), KeyFilter::SafeText);
     m_company = new QComboBox;
     m_company->setObjectName(QStringLiteral("cmbCompany"));
     m_makerSearch = edit(QStringLiteral("txtCompanySearch"), KeyFilter::SafeText);
@@ -112,6 +114,7 @@ QWidget* StockCardScreen::entryPage()
     form->addRow(QStringLiteral("Extra Disc:"), m_disc);
     form->addRow(QStringLiteral("Cost Price:"), m_cost);
     form->addRow(QStringLiteral("Sales Tax:"), m_stax);
+    form->addRow(QStringLiteral("Barcode:"), m_barcode);
     form->addRow(QStringLiteral("Company:"), company);
     form->addRow(QStringLiteral("Company SNO."), m_cmpSno);
     form->addRow(QStringLiteral("Last Code:"), m_lastCode);
@@ -284,6 +287,7 @@ void StockCardScreen::applyRights()
     m_refresh->setEnabled(r.has(StockRights, Flag::REDT));
     m_minGrid->setEditingAllowed(r.has(StockRights, Flag::REDT));
     m_grid->setEditingAllowed(r.has(StockRights, Flag::REDT));
+    m_barcode->setEnabled(r.has(StockRights, Flag::REDT));
     const bool reports = r.has(StockRights, Flag::RRPt);
     for (QWidget* w :
          std::initializer_list<QWidget*>{m_report, m_minReport, m_order, m_pageReport, m_nameSearch,
@@ -293,7 +297,8 @@ void StockCardScreen::applyRights()
 
 void StockCardScreen::ClearAll()
 {
-    for (QLineEdit* e : {m_name, m_packing, m_retail, m_cdisc, m_tp, m_disc, m_cost, m_stax})
+    for (QLineEdit* e :
+         {m_name, m_packing, m_retail, m_cdisc, m_tp, m_disc, m_cost, m_stax, m_barcode})
         e->clear();
     m_cmpSno->clear();
     guarded([&] {
@@ -320,6 +325,7 @@ ItemFields StockCardScreen::fields() const
     f.stax = m_stax->text();
     f.company = m_company->currentText();
     f.cmpSno = m_cmpSno->text();
+    f.barcode = m_barcode->text();
     return f;
 }
 
@@ -335,6 +341,7 @@ void StockCardScreen::show(const ItemFields& f)
     m_cost->setText(f.cost);
     m_stax->setText(f.stax);
     m_cmpSno->setText(f.cmpSno);
+    m_barcode->setText(f.barcode);
     const int i =
         m_company->findText(f.company.section(QLatin1Char(' '), 0, 0), Qt::MatchStartsWith);
     if (i >= 0 && ListEntryId(m_company->itemText(i)) == ListEntryId(f.company))

@@ -48,7 +48,7 @@ private:
     ItemCatalogue m_items;
     QTabWidget* m_tabs;
     QLineEdit *m_code, *m_name, *m_packing, *m_retail, *m_cdisc, *m_tp, *m_disc, *m_cost, *m_stax,
-        *m_makerSearch;
+        *m_barcode, *m_makerSearch;
     QComboBox* m_company;
     QLabel *m_sno, *m_cmpSno, *m_lastCode, *m_count;
     QCheckBox* m_numeric;

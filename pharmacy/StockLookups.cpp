@@ -56,6 +56,41 @@ QList<QVariantMap> storeItems(Database& db, const QString& text)
                  QStringLiteral("Stax"), QStringLiteral("Disc"), QStringLiteral("Qty")});
 }
 
+QString itemCodeByBarcode(Database& db, const QString& barcode)
+{
+    if (barcode.isEmpty())
+        return {};
+    return db.scalar(QStringLiteral("SELECT Code FROM Stock WHERE Barcode = ?"), {barcode})
+        .toString();
+}
+
+std::optional<QVariantMap> scannedStoreItem(Database& db, const QString& barcode)
+{
+    const QString code = itemCodeByBarcode(db, barcode);
+    if (code.isEmpty())
+        return std::nullopt;
+    for (const QVariantMap& row : storeItems(db, code))
+        if (row.value(QStringLiteral("Code")).toString() == code)
+            return row;
+    return std::nullopt;
+}
+
+std::optional<QVariantMap> scannedPointItem(Database& db, const QString& barcode, int point)
+{
+    const QString code = itemCodeByBarcode(db, barcode);
+    if (code.isEmpty())
+        return std::nullopt;
+    for (const QVariantMap& row : pointItems(db, code, point))
+        if (row.value(QStringLiteral("Code")).toString() == code)
+            return row;
+    return std::nullopt;
+}
+
+QString unknownBarcodeText(const QString& barcode)
+{
+    return QStringLiteral("No item has the barcode %1.").arg(barcode);
+}
+
 QList<QVariantMap> pointItems(Database& db, const QString& text, int point)
 {
     return rows(db.exec(QStringLiteral("SELECT Code, Name, Retail, COALESCE(Qty, 0),"

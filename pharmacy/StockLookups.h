@@ -16,6 +16,15 @@ namespace stocklookup {
 
 // Catalogue items: Code, Name, Retail, CDisc, Cost, TP, Stax, Disc, Qty (store packs), by name.
 QList<QVariantMap> storeItems(Database& db, const QString& text);
+// The item a scanned barcode names (the whole scanned text is the barcode); empty when none.
+QString itemCodeByBarcode(Database& db, const QString& barcode);
+// The catalogue item of a scanned barcode with storeItems' columns; none when no item has it.
+std::optional<QVariantMap> scannedStoreItem(Database& db, const QString& barcode);
+// The point's item of a scanned barcode with pointItems' columns; none when the point lacks it.
+std::optional<QVariantMap> scannedPointItem(Database& db, const QString& barcode, int point);
+// "No item has the barcode <x>." (title "Barcode").
+QString unknownBarcodeText(const QString& barcode);
+
 // Items a point holds: Code, Name, Retail, Qty (packs), Units, by name.
 QList<QVariantMap> pointItems(Database& db, const QString& text, int point);
 // Items a point holds with their stock in units: Code, Name, Retail, Cost, Stax, QtyUnits,

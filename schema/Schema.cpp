@@ -128,6 +128,8 @@ QList<Step> steps()
              completeTables(db);
              ensureDatabaseIdentity(db);
          }},
+        // Items carry the barcode printed on their packs, unique where there is one.
+        {16, addItemBarcode},
     };
 }
 

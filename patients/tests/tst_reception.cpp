@@ -1,3 +1,4 @@
+#include "BarcodeReader.h"
 #include "Config.h"
 #include "Ledger.h"
 #include "ReceptionFixture.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
 #include <thread>
@@ -647,6 +649,16 @@ void TestReception::printouts()
         // The fee lines of this workstation, and their total after the discount.
         QVERIFY(texts.contains(QStringLiteral("Doctor Fee")));
         QVERIFY(texts.contains(QStringLiteral("550.00")));
+    }
+    if (kind != 3) {
+        // The slips carry the PR number as a barcode that a scanner reads back.
+        const PageElement* bars = pages.pages.first().find(QStringLiteral("BcPRNO"));
+        QVERIFY(bars && bars->kind == PageElement::Kind::Bars);
+        QTemporaryDir tmp;
+        const QString pdf = writeLookablePdf(pages, tmp.path(), QStringLiteral("slip"));
+        const Decoded decoded = decodePdfPage(pdf);
+        QVERIFY2(decoded.ok, qPrintable(decoded.error));
+        QCOMPARE(decoded.symbols, QStringList{f.PRNO});
     }
     if (kind == 3) {
         QVERIFY(texts.contains(QStringLiteral("0"))); // balance: everything was received

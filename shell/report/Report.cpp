@@ -14,7 +14,7 @@ bool Report::setCaption(const QString& name, const QString& text)
 {
     bool found = false;
     for (LayoutItem* it : m_layout.findItems(name)) {
-        if (it->kind == LayoutItem::Kind::Label) {
+        if (it->kind == LayoutItem::Kind::Label || it->kind == LayoutItem::Kind::Barcode) {
             it->text = text;
             found = true;
         }

@@ -22,8 +22,9 @@ public:
     const ReportLayout& layout() const { return m_layout; }
     QString name() const { return m_layout.name; }
 
-    // Labels are addressed by name in any band. False (and nothing changes) when the layout
-    // has no such item: a misspelt name in a caller is a bug the tests should see.
+    // Labels (and barcodes that print a text) are addressed by name in any band. False (and nothing
+    // changes) when the layout has no such item: a misspelt name in a caller is a bug the tests
+    // should see.
     bool setCaption(const QString& name, const QString& text);
     QString caption(const QString& name) const;
     bool setVisible(const QString& name, bool visible);

@@ -75,10 +75,11 @@ struct Parser {
 
     LayoutItem item(const QJsonObject& o, const LayoutBand& band, const QString& where) const
     {
-        static const QSet<QString> keys = {
-            "type",  "name",   "x",     "y",         "w",       "h",    "text", "column",
-            "field", "format", "align", "valign",    "family",  "size", "bold", "italic",
-            "wrap",  "color",  "fill",  "lineWidth", "visible", "fit"};
+        static const QSet<QString> keys = {"type",    "name",   "x",         "y",      "w",
+                                           "h",       "text",   "column",    "field",  "format",
+                                           "align",   "valign", "family",    "size",   "bold",
+                                           "italic",  "wrap",   "color",     "fill",   "lineWidth",
+                                           "visible", "fit",    "symbology", "module", "hrt"};
         checkKeys(o, keys, where);
         static const QHash<QString, LayoutItem::Kind> kinds = {
             {"label", LayoutItem::Kind::Label},
@@ -89,7 +90,8 @@ struct Parser {
             {"sum", LayoutItem::Kind::Sum},
             {"count", LayoutItem::Kind::Count},
             {"pageNumber", LayoutItem::Kind::PageNumber},
-            {"printDate", LayoutItem::Kind::PrintDate}};
+            {"printDate", LayoutItem::Kind::PrintDate},
+            {"barcode", LayoutItem::Kind::Barcode}};
         const QString type = o.value(QStringLiteral("type")).toString();
         if (!kinds.contains(type))
             fail(QStringLiteral("unknown item type \"%1\" in %2").arg(type, where));
@@ -122,6 +124,23 @@ struct Parser {
         it.lineWidth = o.value(QStringLiteral("lineWidth"))
                            .toDouble(it.kind == LayoutItem::Kind::Box ? 0.0 : 0.2);
         it.visible = o.value(QStringLiteral("visible")).toBool(true);
+        if (it.kind == LayoutItem::Kind::Barcode) {
+            static const QHash<QString, Symbology> symbologies = {{"code128", Symbology::Code128},
+                                                                  {"ean13", Symbology::Ean13},
+                                                                  {"qr", Symbology::Qr}};
+            const QString sym = o.value(QStringLiteral("symbology")).toString();
+            if (!symbologies.contains(sym))
+                fail(QStringLiteral("unknown symbology \"%1\" in %2").arg(sym, where));
+            it.symbology = symbologies.value(sym);
+            it.module = o.value(QStringLiteral("module")).toDouble(0.25);
+            if (it.module <= 0)
+                fail(QStringLiteral("a module width must be positive in %1").arg(where));
+            it.hrt = o.value(QStringLiteral("hrt")).toBool(false);
+        } else if (o.contains(QStringLiteral("symbology")) ||
+                   o.contains(QStringLiteral("module")) || o.contains(QStringLiteral("hrt"))) {
+            fail(QStringLiteral("\"symbology\", \"module\" and \"hrt\" belong to barcodes in %1")
+                     .arg(where));
+        }
         if ((it.kind == LayoutItem::Kind::Sum) && it.column.isEmpty() && it.field.isEmpty())
             fail(QStringLiteral("a sum without \"column\" or \"field\" in %1").arg(where));
         return it;
@@ -241,6 +260,8 @@ QSizeF ReportLayout::paperSize() const
         return {A4Long, A4Short};
     case PaperKind::Roll80:
         return {RollWidth, 0};
+    case PaperKind::Custom:
+        return customSize;
     case PaperKind::A4Portrait:
         break;
     }
@@ -318,10 +339,18 @@ ReportLayout ReportLayout::fromJson(const QByteArray& json, const QString& origi
 
     const QJsonObject page = root.value(QStringLiteral("page")).toObject();
     p.checkKeys(page, {"size", "orientation", "margins"}, QStringLiteral("page"));
-    const QString size = page.value(QStringLiteral("size")).toString(QStringLiteral("A4"));
+    const QJsonValue sizeValue = page.value(QStringLiteral("size"));
+    const QString size = sizeValue.toString(QStringLiteral("A4"));
     const QString orientation =
         page.value(QStringLiteral("orientation")).toString(QStringLiteral("portrait"));
-    if (size == QLatin1String("A4") && orientation == QLatin1String("portrait")) {
+    if (sizeValue.isArray()) {
+        // [width, height] in millimetres: a label printer's own paper.
+        const QJsonArray a = sizeValue.toArray();
+        if (a.size() != 2 || a[0].toDouble() <= 0 || a[1].toDouble() <= 0)
+            p.fail(QStringLiteral("a page size needs a positive width and height in mm"));
+        layout.paper = PaperKind::Custom;
+        layout.customSize = QSizeF(a[0].toDouble(), a[1].toDouble());
+    } else if (size == QLatin1String("A4") && orientation == QLatin1String("portrait")) {
         layout.paper = PaperKind::A4Portrait;
     } else if (size == QLatin1String("A4") && orientation == QLatin1String("landscape")) {
         layout.paper = PaperKind::A4Landscape;

@@ -4,8 +4,11 @@
 #include <QList>
 #include <QMarginsF>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <stdexcept>
+
+#include "Barcode.h"
 
 namespace wdx {
 
@@ -31,12 +34,24 @@ enum class PaperKind {
     A4Portrait,
     A4Landscape,
     Roll80, // 80 mm thermal roll: one page exactly as long as its content
+    Custom, // a size of its own in millimetres (label printers)
 };
 
 // One control of a band. Positions are millimetres from the band's top-left corner inside the
 // page margins; a line runs from (x, y) to (x + w, y + h).
 struct LayoutItem {
-    enum class Kind { Label, Field, Image, Line, Box, Sum, Count, PageNumber, PrintDate };
+    enum class Kind {
+        Label,
+        Field,
+        Image,
+        Line,
+        Box,
+        Sum,
+        Count,
+        PageNumber,
+        PrintDate,
+        Barcode,
+    };
     Kind kind = Kind::Label;
     QString name;
     QRectF rect;
@@ -55,10 +70,16 @@ struct LayoutItem {
     QColor fill;            // boxes: background; invalid = none
     double lineWidth = 0.2; // millimetres; 0 = no border on boxes
     bool visible = true;
+    // Barcodes: the data comes from `column` or `text`; bars are `module` millimetres wide and
+    // never stretched to the box; `hrt` prints the data under the bars.
+    Symbology symbology = Symbology::Code128;
+    double module = 0.25;
+    bool hrt = false;
 
     bool showsText() const
     {
-        return kind != Kind::Image && kind != Kind::Line && kind != Kind::Box;
+        return kind != Kind::Image && kind != Kind::Line && kind != Kind::Box &&
+               kind != Kind::Barcode;
     }
 };
 
@@ -84,6 +105,7 @@ struct ReportLayout {
     QString title;
     PaperKind paper = PaperKind::A4Portrait;
     QMarginsF margins{12, 10, 12, 10}; // millimetres
+    QSizeF customSize;                 // PaperKind::Custom: width and height in millimetres
     ReportFont font{QStringLiteral("Liberation Sans"), 9, false, false};
 
     LayoutBand reportHeading;

@@ -29,7 +29,7 @@ enum class BandKind {
 
 // One positioned thing on a page, in millimetres from the paper's top-left corner.
 struct PageElement {
-    enum class Kind { Text, Line, Box, Image };
+    enum class Kind { Text, Line, Box, Image, Bars };
     Kind kind = Kind::Text;
     BandKind band = BandKind::Detail;
     int level = 0;         // group level (1 outer, 2 inner) of group headings and footers
@@ -45,6 +45,8 @@ struct PageElement {
     QColor fill;
     double lineWidth = 0.2;
     QImage image;
+    QList<QRectF> bars; // Bars: filled rectangles of a barcode, in millimetres on the page;
+                        // `text` holds the encoded data
 };
 
 struct ReportPage {
@@ -122,6 +124,7 @@ struct ReportPages {
     QString title;
     QSizeF paperSize; // millimetres; a thermal roll's length is its content's
     bool roll = false;
+    bool custom = false; // a label's own paper size rather than A4
     ReportPageList pages;
 
     int count() const { return int(pages.size()); }

@@ -41,6 +41,15 @@ void paintReportPage(QPainter& p, const ReportPage& page, double dpm)
         case PageElement::Kind::Image:
             p.drawImage(px(e.rect), e.image);
             break;
+        case PageElement::Kind::Bars:
+            // Filled rectangles stay vector in a PDF and on the printer; no smoothing blurs a
+            // bar edge on a raster device.
+            p.save();
+            p.setRenderHint(QPainter::Antialiasing, false);
+            for (const QRectF& bar : e.bars)
+                p.fillRect(px(bar), e.color);
+            p.restore();
+            break;
         case PageElement::Kind::Text: {
             p.setFont(reporttext::qfont(e.font));
             p.setPen(e.color);
@@ -63,6 +72,15 @@ void setReportPageLayout(QPagedPaintDevice& device, const ReportPages& pages)
         layout = QPageLayout(QPageSize(s, QPageSize::Millimeter, QStringLiteral("Roll 80 mm"),
                                        QPageSize::ExactMatch),
                              QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    } else if (pages.custom) {
+        // A label: its own size exactly, wider than tall as a landscape page of the same paper.
+        const bool wide = s.width() > s.height();
+        const QSizeF portrait = wide ? s.transposed() : s;
+        layout = QPageLayout(QPageSize(portrait, QPageSize::Millimeter,
+                                       QStringLiteral("%1 x %2 mm").arg(s.width()).arg(s.height()),
+                                       QPageSize::ExactMatch),
+                             wide ? QPageLayout::Landscape : QPageLayout::Portrait,
+                             QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
     } else {
         layout =
             QPageLayout(QPageSize(QPageSize::A4),

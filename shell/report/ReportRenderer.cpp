@@ -1,7 +1,8 @@
-#include "Report.h"
 #include "Clock.h"
+#include "Report.h"
 #include "ReportText.h"
 
+#include "Barcode.h"
 #include "Format.h"
 
 #include <QLocale>
@@ -91,6 +92,7 @@ private:
     void put(const LayoutBand& band, BandKind kind, int level, int row, const Totals* scope,
              const Geometry& geometry, bool shaded, bool repeated = false);
     void paint(ReportPage& page, const Placement& p, int index) const;
+    void checkBarcodes(const LayoutBand& band, int row, const Totals* scope) const;
     const Totals* kept(const Totals& t);
     void fits(double height);
     void startPage();
@@ -110,6 +112,7 @@ private:
     QHash<const LayoutBand*, QList<ItemInfo>> m_items; // parallel to each band's items
     QSet<const LayoutBand*> m_textDependsOnRow;        // bands whose measured texts vary
     QHash<const LayoutBand*, Geometry> m_fixed;        // the other bands, measured once
+    QSet<const LayoutBand*> m_barcodeBands;            // bands whose barcodes are checked early
     QList<int> m_groupColumns;
     QList<int> m_summed;
 
@@ -172,6 +175,11 @@ void Renderer::bind()
             if (it.kind == Kind::Field && !it.column.isEmpty())
                 m_columns.insert(&it,
                                  named(it.column, QStringLiteral("field \"%1\"").arg(it.name)));
+            if (it.kind == Kind::Barcode && !it.column.isEmpty())
+                m_columns.insert(&it,
+                                 named(it.column, QStringLiteral("barcode \"%1\"").arg(it.name)));
+            if (it.kind == Kind::Barcode && it.visible)
+                m_barcodeBands.insert(b);
         }
     }
     for (const LayoutBand* b : L.bands()) {
@@ -213,6 +221,10 @@ QString Renderer::textOf(const LayoutItem& it, const ItemInfo& info, int row,
     switch (it.kind) {
     case Kind::Label:
         return it.text;
+    case Kind::Barcode:
+        if (info.column < 0)
+            return it.text;
+        [[fallthrough]];
     case Kind::Field: {
         const int c = info.column;
         if (row < 0 || row >= D.rows.size() || c < 0 || c >= D.rows.at(row).size())
@@ -240,6 +252,66 @@ QString Renderer::textOf(const LayoutItem& it, const ItemInfo& info, int row,
         break;
     }
     return {};
+}
+
+// Where a barcode's bars and text go inside its box (millimetres, page coordinates): the bars at
+// the layout's module width, never stretched, aligned in the box. A symbol that does not fit or
+// data the symbology cannot carry fails the printout rather than printing a barcode that does
+// not scan.
+struct PlacedBarcode {
+    QList<QRectF> bars;
+    QRectF textRect;
+};
+
+static PlacedBarcode placeBarcode(const QString& report, const LayoutItem& it, const QRectF& box,
+                                  const ReportFont& font, const QString& data)
+{
+    auto fail = [&](const QString& why) {
+        return ReportError(QStringLiteral("Report %1: barcode \"%2\" cannot print \"%3\": %4")
+                               .arg(report, it.name, data, why));
+    };
+    BarcodeSymbol sym;
+    try {
+        sym = encodeBarcode(it.symbology, data);
+    } catch (const BarcodeError& e) {
+        throw fail(e.text());
+    }
+    const double m = it.module;
+    const double width = sym.width * m;
+    if (width > box.width() + 1e-6)
+        throw fail(QStringLiteral("the symbol with its quiet zones is %1 mm wide, the box %2 mm")
+                       .arg(width, 0, 'f', 2)
+                       .arg(box.width(), 0, 'f', 2));
+    const double textHeight = it.hrt ? reporttext::lineHeight(font) : 0.0;
+    double barHeight = 0;
+    if (sym.linear) {
+        barHeight = box.height() - textHeight;
+        if (barHeight < 3 * m)
+            throw fail(QStringLiteral("the box is %1 mm high, too low for bars and text")
+                           .arg(box.height(), 0, 'f', 2));
+    } else if (sym.height * m + textHeight > box.height() + 1e-6) {
+        throw fail(QStringLiteral("the symbol with its quiet zones is %1 mm high, the box %2 mm")
+                       .arg(sym.height * m + textHeight, 0, 'f', 2)
+                       .arg(box.height(), 0, 'f', 2));
+    }
+    double x = box.x();
+    if (it.align & Qt::AlignHCenter)
+        x += (box.width() - width) / 2;
+    else if (it.align & Qt::AlignRight)
+        x += box.width() - width;
+    PlacedBarcode out;
+    out.bars.reserve(sym.bars.size());
+    for (const QRectF& b : sym.bars) {
+        if (sym.linear)
+            out.bars.append(QRectF(x + b.x() * m, box.y(), b.width() * m, barHeight));
+        else
+            out.bars.append(
+                QRectF(x + b.x() * m, box.y() + b.y() * m, b.width() * m, b.height() * m));
+    }
+    const double symbolHeight = sym.linear ? barHeight : sym.height * m;
+    // The text is centred under the bars themselves, wherever they sit in the box.
+    out.textRect = QRectF(x, box.y() + symbolHeight, width, textHeight);
+    return out;
 }
 
 // A box, or a vertical rule, drawn around (or beside) a text from its top to its bottom.
@@ -422,8 +494,25 @@ void Renderer::put(const LayoutBand& band, BandKind kind, int level, int row, co
     }
     p.shaded = shaded;
     p.repeated = repeated;
+    if (m_barcodeBands.contains(&band))
+        checkBarcodes(band, row, scope);
     m_pages.back().push_back(p);
     m_y = p.top + p.height;
+}
+
+// Pages are made when read, but a barcode that cannot print must fail the report before
+// anything is shown: every barcode is encoded and placed once while the pages are broken.
+void Renderer::checkBarcodes(const LayoutBand& band, int row, const Totals* scope) const
+{
+    const QList<ItemInfo>& infos = m_items[&band];
+    for (qsizetype i = 0; i < band.items.size(); ++i) {
+        const LayoutItem& it = band.items.at(i);
+        if (it.kind != Kind::Barcode || !it.visible)
+            continue;
+        const QString data = textOf(it, infos.at(i), row, scope);
+        if (!data.isEmpty())
+            placeBarcode(L.name, it, it.rect, infos.at(i).font, data);
+    }
 }
 
 void Renderer::paint(ReportPage& page, const Placement& p, int index) const
@@ -466,6 +555,28 @@ void Renderer::paint(ReportPage& page, const Placement& p, int index) const
             if (p.geometry)
                 e.rect.setHeight(e.rect.height() + p.geometry->grow.value(&it, 0.0));
             break;
+        case Kind::Barcode: {
+            const QString data = textOf(it, infos.at(i), p.row, p.scope);
+            if (data.isEmpty())
+                continue; // an empty value prints no barcode
+            const PlacedBarcode placed = placeBarcode(L.name, it, e.rect, infos.at(i).font, data);
+            e.kind = PageElement::Kind::Bars;
+            e.bars = placed.bars;
+            e.text = data;
+            if (it.hrt) {
+                PageElement t = e;
+                t.kind = PageElement::Kind::Text;
+                t.bars.clear();
+                t.rect = placed.textRect;
+                t.font = infos.at(i).font;
+                t.align = Qt::AlignHCenter | Qt::AlignVCenter;
+                t.text = reporttext::elided(t.font, data, t.rect.width());
+                page.elements.append(std::move(e));
+                page.elements.append(std::move(t));
+                continue;
+            }
+            break;
+        }
         case Kind::Image: {
             const QImage img = m_images.value(it.name);
             if (img.isNull())
@@ -557,6 +668,7 @@ ReportPages Renderer::run(const std::shared_ptr<Renderer>& self)
     out.name = L.name;
     out.title = L.title;
     out.roll = m_roll;
+    out.custom = L.paper == PaperKind::Custom;
     const int columns = int(D.columns.size());
     m_report.reset(columns);
     for (const QVariantList& r : D.rows)
