@@ -106,25 +106,6 @@ QString lastRegistration(Database& db, qint64 patient)
     return text == QLatin1String("0") ? QString() : text;
 }
 
-QDate expiryDate(const QString& text)
-{
-    const QString t = text.trimmed();
-    const QLocale c = QLocale::c();
-    for (const char* f : {"MMM-yyyy", "MMM-yy", "MM-yyyy", "MM/yyyy"}) {
-        const QDate d = c.toDate(t, QString::fromLatin1(f));
-        if (d.isValid()) {
-            const QDate first(d.year() < 100 ? d.year() + 2000 : d.year(), d.month(), 1);
-            return first.addMonths(1).addDays(-1);
-        }
-    }
-    for (const char* f : {"dd-MMM-yyyy", "yyyy-MM-dd"}) {
-        const QDate d = c.toDate(t, QString::fromLatin1(f));
-        if (d.isValid())
-            return d;
-    }
-    return {};
-}
-
 // A line discount outside 0-100 %, or a negative price or tax, is refused at entry and again
 // in the save.
 std::optional<Problem> linePriceRefusal(const SaleLine& l)
@@ -660,9 +641,8 @@ SaleResult SaleDesk::save(const SaleBill& input)
             const SaleTotals t = SaleTotals::of(bill);
             const QString key = NewRandomKey(m_db, 20, header, QStringLiteral("AccTransactions"));
             const QString prno = lastRegistration(m_db, bill.patient);
-            const QString time = bill.time.isEmpty()
-                                     ? Clock::now().toString(QStringLiteral("HH:mm:ss"))
-                                     : bill.time;
+            const QString time =
+                bill.time.isEmpty() ? Clock::now().toString(QStringLiteral("HH:mm:ss")) : bill.time;
             const QString remarks =
                 bill.remarks.trimmed().isEmpty() ? QStringLiteral("...") : bill.remarks;
             const qint64 number =

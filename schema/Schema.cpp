@@ -2,6 +2,7 @@
 
 #include "AccountMonthTotals.h"
 #include "AccountsSchema.h"
+#include "BatchExpiryDay.h"
 #include "Clock.h"
 #include "CommonSchema.h"
 #include "Database.h"
@@ -128,6 +129,8 @@ QList<Step> steps()
              completeTables(db);
              ensureDatabaseIdentity(db);
          }},
+        // Batches keep their expiry as a date too, read from the text once.
+        {16, addBatchExpiryDay},
     };
 }
 
