@@ -14,7 +14,9 @@ QDate expiryDate(const QString& text)
     for (const char* f : {"MMM-yyyy", "MMM-yy", "MM-yyyy", "MM/yyyy"}) {
         const QDate d = c.toDate(t, QString::fromLatin1(f));
         if (d.isValid()) {
-            const QDate first(d.year() < 100 ? d.year() + 2000 : d.year(), d.month(), 1);
+            // Qt reads a two-digit year into the 1900s; an expiry's is in this century.
+            const bool shortYear = !QByteArray(f).contains("yyyy");
+            const QDate first(shortYear ? 2000 + d.year() % 100 : d.year(), d.month(), 1);
             return first.addMonths(1).addDays(-1);
         }
     }
@@ -56,6 +58,27 @@ void addBatchExpiryDay(Database& db)
     fillExpiryDays(db);
     db.exec(QStringLiteral(
         "CREATE INDEX IF NOT EXISTS BatchExpiry_ExpiryDay ON BatchExpiry (ExpiryDay)"));
+}
+
+ExpiryCounts batchesByExpiry(Database& db, const QDate& today)
+{
+    QSqlQuery q = db.exec(
+        QStringLiteral("SELECT SUM(CASE WHEN ExpiryDay < ? THEN 1 ELSE 0 END),"
+                       " SUM(CASE WHEN ExpiryDay >= ? AND ExpiryDay <= ? THEN 1 ELSE 0 END),"
+                       " SUM(CASE WHEN ExpiryDay >= ? AND ExpiryDay <= ? THEN 1 ELSE 0 END),"
+                       " SUM(CASE WHEN ExpiryDay IS NULL THEN 1 ELSE 0 END)"
+                       " FROM BatchExpiry WHERE Qty + Bon > 0"
+                       " AND (ExpiryDay <= ? OR (ExpiryDay IS NULL"
+                       " AND TRIM(COALESCE(ExpDate, '')) <> ''))"),
+        {today, today, today.addDays(30), today, today.addDays(90), today.addDays(90)});
+    ExpiryCounts c;
+    if (q.next()) {
+        c.expired = q.value(0).toLongLong();
+        c.within30 = q.value(1).toLongLong();
+        c.within90 = q.value(2).toLongLong();
+        c.unreadable = q.value(3).toLongLong();
+    }
+    return c;
 }
 
 } // namespace wdx

@@ -20,6 +20,17 @@ QVariant expiryDay(const QString& text);
 // (the rows sharing a text are updated together). Returns the rows whose text is unreadable.
 qint64 fillExpiryDays(Database& db);
 
+// Store batches with stock left (paid or bonus packs) by their last day of use: already past
+// `today`, within 30 and within 90 days (the 30 among the 90), and those whose text cannot be
+// read.
+struct ExpiryCounts {
+    qint64 expired = 0;
+    qint64 within30 = 0;
+    qint64 within90 = 0;
+    qint64 unreadable = 0;
+};
+ExpiryCounts batchesByExpiry(Database& db, const QDate& today);
+
 // Databases made before batches kept their expiry as a date: the column, its index, the rows
 // filled from their texts.
 void addBatchExpiryDay(Database& db);
