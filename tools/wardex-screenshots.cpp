@@ -1,16 +1,24 @@
-// wardex-screenshots --database <demonstration> --out <folder> [--size 1366x768]
+// wardex-screenshots --database <demonstration> --out <folder> [--today yyyy-MM-dd]
 // The guide's pictures: each screen the guide describes, opened on the demonstration hospital
-// offscreen at a fixed size in the fonts the packages bring, saved as <folder>/<name>.png.
+// offscreen at a fixed size in the fonts the packages bring, saved as <folder>/<name>.png; then
+// the main screen with its dashboard at 1366 x 768 and 1024 x 768, as of `--today` (the
+// demonstration's last day) when given.
 // The same database and build give the same pixels, so a changed picture shows a changed screen.
 
+#include "Clock.h"
 #include "CommandLine.h"
 #include "ConnectionChoice.h"
+#include "DashboardPanel.h"
 #include "Database.h"
 #include "HospitalInfo.h"
+#include "MainScreen.h"
+#include "MainWindow.h"
 #include "PatientRecordsScreens.h"
 #include "Program.h"
+#include "RightsService.h"
 #include "ScreenRegistry.h"
 #include "Session.h"
+#include "SettingsFiles.h"
 
 #include <QApplication>
 #include <QDir>
@@ -62,6 +70,38 @@ const Shot Shots[] = {
     {"sessions", ScreenId::Sessions},
 };
 
+// The frame after the administrator's login: the main screen, its dashboard refreshed, at each
+// size. Returns the pictures written.
+int mainScreenShots(std::unique_ptr<Database> db, Session& session, const ScreenRegistry& screens,
+                    const QDir& out)
+{
+    const SettingsFiles files(session.SettingsPath);
+    files.createDefaults(session.ComputerName);
+    std::unique_ptr<Database> connection = std::move(db);
+    MainWindow frame(session, files, connection, screens);
+    frame.setAttribute(Qt::WA_DontShowOnScreen);
+    frame.resize(1366, 768);
+    frame.show();
+    frame.applyMenuState(ApplyMenuRights(session.Rights));
+    frame.showMainScreen();
+    auto* panel = qobject_cast<DashboardPanel*>(frame.mainPanel());
+    if (panel)
+        panel->waitForRefresh();
+    int written = 0;
+    for (const QSize size : {QSize(1366, 768), QSize(1024, 768)}) {
+        frame.resize(size);
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        const QString file = out.filePath(
+            QStringLiteral("dashboard-%1x%2.png").arg(size.width()).arg(size.height()));
+        if (frame.grab().save(file))
+            ++written;
+    }
+    if (panel)
+        panel->loggedOff();
+    return written;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -75,8 +115,12 @@ int main(int argc, char** argv)
     const QCommandLineOption outOption(QStringLiteral("out"),
                                        QStringLiteral("The folder the PNG files go to."),
                                        QStringLiteral("folder"));
+    const QCommandLineOption todayOption(QStringLiteral("today"),
+                                         QStringLiteral("The day the dashboard is shown as of."),
+                                         QStringLiteral("yyyy-MM-dd"));
     cli.parser().addOption(databaseOption);
     cli.parser().addOption(outOption);
+    cli.parser().addOption(todayOption);
     if (const auto status = cli.parse(argc, argv))
         return *status;
     if (!cli.parser().isSet(databaseOption) || !cli.parser().isSet(outOption))
@@ -118,11 +162,16 @@ int main(int argc, char** argv)
             screen->show();
             for (int i = 0; i < 3; ++i)
                 QApplication::processEvents();
-            const QString file = out.filePath(QString::fromLatin1(shot.file) + QStringLiteral(".png"));
+            const QString file =
+                out.filePath(QString::fromLatin1(shot.file) + QStringLiteral(".png"));
             if (screen->grab().save(file))
                 ++written;
             delete screen;
         }
+        if (cli.parser().isSet(todayOption))
+            Clock::set(QDate::fromString(cli.parser().value(todayOption), Qt::ISODate),
+                       QTime(10, 42));
+        written += mainScreenShots(Database::open(db->spec()), session, screens, out);
         std::printf("%d pictures in %s\n", written, qPrintable(out.path()));
         return written > 0 ? 0 : 1;
     } catch (const std::exception& e) {
