@@ -157,8 +157,10 @@ DashboardPanel::DashboardPanel(const ConnectionSpec& spec, QWidget* parent)
     m_days->setTickCount(8);
     m_countAxis = new QValueAxis;
     m_countAxis->setLabelFormat(QStringLiteral("%d"));
+    m_countAxis->setTickCount(5);
     m_cashAxis = new QValueAxis;
     m_cashAxis->setLabelFormat(QStringLiteral("%.0f"));
+    m_cashAxis->setTickCount(5);
     m_chart->addAxis(m_days, Qt::AlignBottom);
     m_chart->addAxis(m_countAxis, Qt::AlignLeft);
     m_chart->addAxis(m_cashAxis, Qt::AlignRight);
@@ -172,8 +174,10 @@ DashboardPanel::DashboardPanel(const ConnectionSpec& spec, QWidget* parent)
     m_chartView = new QChartView(m_chart);
     m_chartView->setObjectName(QStringLiteral("chart"));
     m_chartView->setRenderHint(QPainter::Antialiasing);
-    m_chartView->setMinimumHeight(150);
-    m_chartView->setMaximumHeight(200);
+    // The chart takes what height the screen has left, within reason.
+    m_chartView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_chartView->setMinimumHeight(170);
+    m_chartView->setMaximumHeight(260);
 
     m_note = new QLabel;
     m_note->setObjectName(QStringLiteral("note"));
@@ -265,7 +269,7 @@ void DashboardPanel::finished(bool ok, const QString& error)
         return;
     if (ok) {
         m_lastRefreshed = Clock::now();
-        show(*result);
+        showFigures(*result);
         setStale(false);
         m_note->hide();
         return;
@@ -281,7 +285,7 @@ void DashboardPanel::finished(bool ok, const QString& error)
     m_note->show();
 }
 
-void DashboardPanel::show(const DashboardFigures& f)
+void DashboardPanel::showFigures(const DashboardFigures& f)
 {
     m_figures = f;
     for (int t = 0; t < TileCount; ++t)
@@ -306,8 +310,11 @@ void DashboardPanel::show(const DashboardFigures& f)
         m_cash->replace(cash);
     m_days->setRange(QDateTime(f.days.first(), QTime(0, 0)),
                      QDateTime(f.days.last(), QTime(23, 59)));
-    m_countAxis->setRange(0, double(maxCount) * 1.1);
-    m_cashAxis->setRange(minCash * 1.1, maxCash * 1.1);
+    // Round figures on the scales, whatever the day's amounts.
+    const qint64 top = std::max<qint64>(4, (maxCount + 3) / 4 * 4);
+    m_countAxis->setRange(0, double(top));
+    m_cashAxis->setRange(minCash, maxCash);
+    m_cashAxis->applyNiceNumbers();
 }
 
 void DashboardPanel::setStale(bool stale)
