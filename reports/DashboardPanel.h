@@ -53,7 +53,7 @@ public:
 
 private:
     void finished(bool ok, const QString& error);
-    void show(const DashboardFigures& f);
+    void showFigures(const DashboardFigures& f);
     void setStale(bool stale);
     void applyVisibility();
 
