@@ -82,8 +82,9 @@ QString AccountSessions::reportSql()
 
 int AccountSessions::ActiveSessionId(int section)
 {
-    return m_db.scalar(QStringLiteral("select SNID from AccSessions where SecID = ? and Act = 1"),
-                       {section})
+    return m_db
+        .scalar(QStringLiteral("select SNID from AccSessions where SecID = ? and Act = 1"),
+                {section})
         .toInt();
 }
 
@@ -96,13 +97,15 @@ void AccountSessions::refreshActiveSessions()
 void AccountSessions::ensureFirstSessions()
 {
     for (int s = 1; s <= 4; ++s) {
-        if (m_db.scalar(QStringLiteral("select count(*) from AccSessions where SecID = ?"), {s}).toInt() > 0)
+        if (m_db.scalar(QStringLiteral("select count(*) from AccSessions where SecID = ?"), {s})
+                .toInt() > 0)
             continue;
         Transaction tx(m_db);
         try {
-            m_db.exec(QStringLiteral("insert into AccSessions (SNID, SecID, SecName, StDate, StTime, "
-                                     "UID, Act) values (1, ?, ?, ?, ?, ?, 1)"),
-                      {s, sectionName(s, true), Clock::today(), now(), m_session.CurrentUserId});
+            m_db.exec(
+                QStringLiteral("insert into AccSessions (SNID, SecID, SecName, StDate, StTime, "
+                               "UID, Act) values (1, ?, ?, ?, ?, ?, 1)"),
+                {s, sectionName(s, true), Clock::today(), now(), m_session.CurrentUserId});
             tx.commit();
         } catch (const DbError& e) {
             // Another workstation created it at the same moment.
@@ -132,6 +135,21 @@ double AccountSessions::sessionCash(int section, int snid)
         .toDb();
 }
 
+QHash<QDate, Money> AccountSessions::cashPerDay(Database& db, const QDate& from, const QDate& to)
+{
+    const Dialect& d = db.dialect();
+    QSqlQuery q = db.exec(QStringLiteral("select TrDate, SUM(%1 - %2) from AccTransactions"
+                                         " where AccTID = ? and TrDate between ? and ?"
+                                         " group by TrDate")
+                              .arg(d.cents(QStringLiteral("COALESCE(DR, 0)")),
+                                   d.cents(QStringLiteral("COALESCE(CR, 0)"))),
+                          {Account::Cash, from, to});
+    QHash<QDate, Money> out;
+    while (q.next())
+        out.insert(q.value(0).toDate(), Money::fromCents(q.value(1).toLongLong()));
+    return out;
+}
+
 bool AccountSessions::amountsAgree(const QString& received, double cash)
 {
     Money typed;
@@ -151,7 +169,8 @@ std::optional<Problem> AccountSessions::check(const CloseRequest& r)
     // Amounts are compared as shown: whole numbers.
     if (!amountsAgree(r.cashReceived, r.cash))
         return Problem::critical(
-            QStringLiteral("Received amount is not equal to the Session cash amount. Cannot proceed."),
+            QStringLiteral(
+                "Received amount is not equal to the Session cash amount. Cannot proceed."),
             QStringLiteral("Amount???"), QStringLiteral("cashReceived"));
     if (Money::fromDouble(r.cash).whole().isZero())
         return Problem::critical(
@@ -180,10 +199,12 @@ std::optional<Problem> AccountSessions::closeAndStartNew(const CloseRequest& r)
     const double cash = sessionCash(r.section, r.snid);
     if (Money::fromDouble(cash).whole() != Money::fromDouble(r.cash).whole())
         return Problem::critical(
-            QStringLiteral("Received amount is not equal to the Session cash amount. Cannot proceed."),
+            QStringLiteral(
+                "Received amount is not equal to the Session cash amount. Cannot proceed."),
             QStringLiteral("Amount???"), QStringLiteral("cashReceived"));
-    m_db.exec(QStringLiteral("update AccSessions set Cash = ?, CashRec = ? where SecID = ? and SNID = ?"),
-              {cash, Money::parse(r.cashReceived).toDb(), r.section, r.snid});
+    m_db.exec(
+        QStringLiteral("update AccSessions set Cash = ?, CashRec = ? where SecID = ? and SNID = ?"),
+        {cash, Money::parse(r.cashReceived).toDb(), r.section, r.snid});
     m_db.exec(QStringLiteral("insert into AccSessions (SNID, SecID, SecName, StDate, StTime, UID, "
                              "Act) values (?, ?, ?, ?, ?, ?, 1)"),
               {r.snid + 1, r.section, sectionName(r.section, false), Clock::today(), now(),

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "Money.h"
 #include "Problem.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QTime>
 #include <optional>
@@ -42,6 +44,9 @@ public:
     // Cash collected in the session: net movement of the cash account among the rows of the
     // section's origin codes (pharmacy: sales minus returns, so it can be negative).
     double sessionCash(int section, int snid);
+    // Net movement of the cash account per day from `from` to `to` (all counters and every
+    // other cash row together); days without rows are absent.
+    static QHash<QDate, Money> cashPerDay(Database& db, const QDate& from, const QDate& to);
     // The typed cash against the session's, compared as shown: whole amounts. Text that is no
     // amount never agrees.
     static bool amountsAgree(const QString& received, double cash);
@@ -51,8 +56,8 @@ public:
     // confirm is asked only after every check passed.
     struct CloseRequest {
         int section = 0;
-        int snid = 0;       // the session the screen shows
-        double cash = 0.0;  // the session cash the screen shows
+        int snid = 0;      // the session the screen shows
+        double cash = 0.0; // the session cash the screen shows
         QString cashReceived;
         QString depositor;
         QString receiver;

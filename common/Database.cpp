@@ -246,4 +246,36 @@ Transaction::~Transaction()
     m_db.m_failedInTransaction.clear();
 }
 
+ReadTransaction::ReadTransaction(Database& db) : m_db(db)
+{
+    if (db.m_depth != 0)
+        return;
+    if (db.engine() == Engine::SQLite) {
+        db.exec(QStringLiteral("BEGIN DEFERRED"));
+    } else {
+        if (!db.handle().transaction())
+            db.throwError(db.handle().lastError(), QStringLiteral("BEGIN"));
+        try {
+            db.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
+        } catch (...) {
+            db.handle().rollback();
+            throw;
+        }
+    }
+    ++db.m_depth;
+    m_owns = true;
+}
+
+ReadTransaction::~ReadTransaction()
+{
+    if (!m_owns)
+        return;
+    --m_db.m_depth;
+    // Nothing was written: ending it either way lets the snapshot go.
+    if (m_db.engine() == Engine::SQLite)
+        QSqlQuery(m_db.handle()).exec(QStringLiteral("ROLLBACK"));
+    else
+        m_db.handle().rollback();
+}
+
 } // namespace wdx

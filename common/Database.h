@@ -88,6 +88,7 @@ public:
 
 private:
     friend class Transaction;
+    friend class ReadTransaction;
     Database(const ConnectionSpec& spec, const QString& name);
     void throwError(const QSqlError& err, const QString& sql);
     // Throws the failed statement's error. Inside a PostgreSQL transaction the statement is kept
@@ -117,6 +118,21 @@ private:
     Database& m_db;
     QString m_savepoint; // empty for the outermost transaction
     bool m_done = false;
+};
+
+// Several reads that must see one state of the database: one snapshot, and no write lock taken
+// (SQLite's deferred BEGIN, PostgreSQL's repeatable-read read-only transaction). It ends when
+// destroyed; inside a transaction already open it adds nothing.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(Database& db);
+    ~ReadTransaction();
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+private:
+    Database& m_db;
+    bool m_owns = false;
 };
 
 } // namespace wdx

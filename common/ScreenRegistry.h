@@ -126,6 +126,8 @@ inline const QString DataBackup = QStringLiteral("DataBackup");
 inline const QString DatabaseUpdate = QStringLiteral("DatabaseUpdate");
 inline const QString ViewsUpdate = QStringLiteral("ViewsUpdate");
 inline const QString TempUpdate = QStringLiteral("TempUpdate");
+// Not a screen of its own: the panel the main screen shows under its buttons.
+inline const QString MainPanel = QStringLiteral("MainPanel");
 } // namespace ScreenId
 
 } // namespace wdx

@@ -237,4 +237,20 @@ QList<BenchSearchRow> searchLabRegistrations(Database& db, const QString& nameSt
     return rows;
 }
 
+AwaitingResults awaitingResults(Database& db, const QDate& from, const QDate& to)
+{
+    QSqlQuery q =
+        db.exec(QStringLiteral("SELECT COUNT(*), MIN(w.Dat) FROM (SELECT DISTINCT t.InvNo,"
+                               " t.Code, l.Dat FROM Lab l JOIN LabTest t"
+                               " ON t.InvNo = l.InvNo WHERE l.Dat BETWEEN ? AND ?"
+                               " AND TRIM(COALESCE(t.Result, '')) = '') w"),
+                {from, to});
+    AwaitingResults r;
+    if (q.next()) {
+        r.tests = q.value(0).toLongLong();
+        r.oldest = q.value(1).toDate();
+    }
+    return r;
+}
+
 } // namespace wdx

@@ -66,6 +66,14 @@ struct SpecimenRow {
     QString Remarks;
 };
 
+// Tests of the invoices dated from `from` to `to` with a report line still without a result,
+// and the date of the oldest such invoice (null when none).
+struct AwaitingResults {
+    qint64 tests = 0;
+    QDate oldest;
+};
+AwaitingResults awaitingResults(Database& db, const QDate& from, const QDate& to);
+
 // The "Search" frame of the lab screens: registrations among the latest 200 that have a lab
 // invoice, newest first, whose patient name starts with the typed text (any case).
 QList<BenchSearchRow> searchLabRegistrations(Database& db, const QString& nameStart);

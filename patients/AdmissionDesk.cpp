@@ -576,8 +576,8 @@ void AdmissionDesk::runFinalAccounts(const QString& prNo)
                                  "Code, EID, Amount, Disc, AmountIn, AmtRec, CompN, UID, SnId, "
                                  "RNDT) select ?, ?, PRNO, ?, ?, ?, '0', EID, 0, 0, 0, ?, ?, ?, "
                                  "?, ? from PHistory where PRNO = ?"),
-                  {Loc::AdmissionAdvance, Account::Cash, Clock::today(), Account::Cash,
-                   details, due.toDb(), workstation(), m_session.CurrentUserId, session, m_key2, prNo});
+                  {Loc::AdmissionAdvance, Account::Cash, Clock::today(), Account::Cash, details,
+                   due.toDb(), workstation(), m_session.CurrentUserId, session, m_key2, prNo});
         LedgerEntry cash;
         cash.RNDT = m_key2;
         cash.LOC = Loc::AdmissionAdvance;
@@ -687,8 +687,8 @@ std::optional<Problem> AdmissionDesk::addCharge(int code, double rate, double di
                              "EID, Amount, Disc, AmountIn, AmtRec, CompN, UID, SnId, RNDT) select "
                              "?, ?, PRNO, ?, ?, ?, ?, EID, ?, ?, ?, 0, ?, ?, ?, ? from PHistory "
                              "where PRNO = ?"),
-              {Loc::AdmissionAdvance, Account::Cash, Clock::today(), item.AccTID,
-               item.ExpName, QString::number(item.SNO), price, disc, Money::fromDouble(price - disc).toDb(),
+              {Loc::AdmissionAdvance, Account::Cash, Clock::today(), item.AccTID, item.ExpName,
+               QString::number(item.SNO), price, disc, Money::fromDouble(price - disc).toDb(),
                workstation(), m_session.CurrentUserId, admissionSession(), m_key2, m_prNo});
     tx.commit();
     return std::nullopt;
@@ -745,9 +745,9 @@ std::optional<Problem> AdmissionDesk::saveRecovery(double received, double disco
                              "EID, Amount, Disc, AmountIn, AmtRec, CompN, UID, SnId, RNDT) select "
                              "?, ?, PRNO, ?, ?, 'Cash received', '0', EID, 0, ?, 0, ?, ?, ?, ?, ? "
                              "from PHistory where PRNO = ?"),
-              {Loc::AdmissionAdvance, Account::Cash, Clock::today(), Account::Cash,
-               disc.toDb(), amount.toDb(), workstation(), m_session.CurrentUserId,
-               admissionSession(), m_key2, m_prNo});
+              {Loc::AdmissionAdvance, Account::Cash, Clock::today(), Account::Cash, disc.toDb(),
+               amount.toDb(), workstation(), m_session.CurrentUserId, admissionSession(), m_key2,
+               m_prNo});
     const qint64 party = RegistrationDesk::partyNumber(m_prNo);
     LedgerEntry cash;
     cash.RNDT = m_key2;
@@ -854,6 +854,19 @@ QList<Stay> AdmissionDesk::stays() const
 double AdmissionDesk::balance() const
 {
     return patientOwes(m_db, m_prNo).toDb();
+}
+
+QList<WardBeds> bedsByRoomType(Database& db)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT RTID, RoomType,"
+                                         " SUM(CASE WHEN PID = 0 THEN 0 ELSE 1 END),"
+                                         " SUM(CASE WHEN PID = 0 THEN 1 ELSE 0 END)"
+                                         " FROM QBeds GROUP BY RTID, RoomType ORDER BY RTID"));
+    QList<WardBeds> out;
+    while (q.next())
+        out.append(
+            {q.value(1).toString().trimmed(), q.value(2).toLongLong(), q.value(3).toLongLong()});
+    return out;
 }
 
 } // namespace wdx

@@ -18,6 +18,14 @@ struct Session;
 // Admission rights (section 3 of the rights table).
 inline constexpr int AdmissionRights = 3;
 
+// The beds of one room type: occupied (a patient's PID) and free (PID 0, what admission offers).
+struct WardBeds {
+    QString roomType;
+    qint64 occupied = 0;
+    qint64 free = 0;
+};
+QList<WardBeds> bedsByRoomType(Database& db);
+
 // What the fields of the "Patient Admission" screen hold: the registration and the bed chosen.
 struct AdmissionFields : RegistrationFields {
     int rtid = 0;    // "Ward Type:"

@@ -186,4 +186,28 @@ RegistrationFields registrationFieldsOf(const QSqlQuery& q)
     return f;
 }
 
+QList<DepartmentCount> registrationsByDepartment(Database& db, const QDate& day)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT COALESCE(d.DepName, ''), COUNT(*) FROM PHistory h"
+                                         " LEFT JOIN Departments d ON d.DepID = h.DepID"
+                                         " WHERE h.RgDate = ? GROUP BY COALESCE(d.DepName, '')"
+                                         " ORDER BY COUNT(*) DESC, COALESCE(d.DepName, '')"),
+                          {day});
+    QList<DepartmentCount> out;
+    while (q.next())
+        out.append({q.value(0).toString().trimmed(), q.value(1).toLongLong()});
+    return out;
+}
+
+QHash<QDate, qint64> registrationsPerDay(Database& db, const QDate& from, const QDate& to)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT RgDate, COUNT(*) FROM PHistory"
+                                         " WHERE RgDate BETWEEN ? AND ? GROUP BY RgDate"),
+                          {from, to});
+    QHash<QDate, qint64> out;
+    while (q.next())
+        out.insert(q.value(0).toDate(), q.value(1).toLongLong());
+    return out;
+}
+
 } // namespace wdx

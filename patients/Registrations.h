@@ -3,6 +3,7 @@
 #include "Problem.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -83,5 +84,15 @@ void writeVisit(Database& db, qint64 sno, qint64 patientId, const RegistrationFi
 bool readPatient(Database& db, qint64 patientId, RegistrationFields& f);
 // The fields of a registration from a QPatientRecord row.
 RegistrationFields registrationFieldsOf(const QSqlQuery& record);
+
+// Registrations of one day by department (a registration naming none counts under ""), busiest
+// first.
+struct DepartmentCount {
+    QString department;
+    qint64 count = 0;
+};
+QList<DepartmentCount> registrationsByDepartment(Database& db, const QDate& day);
+// Registrations per day from `from` to `to`, both included; days without any are absent.
+QHash<QDate, qint64> registrationsPerDay(Database& db, const QDate& from, const QDate& to);
 
 } // namespace wdx

@@ -482,11 +482,14 @@ ItemCatalogue::Printout ItemCatalogue::itemReport() const
             {kReportColumns.arg(QStringLiteral("Cost")) + QStringLiteral(" ORDER BY Name"), {}}};
 }
 
+// The store's stock, paid and bonus packs, against the item's minimum.
+const QString kAtMinimum = QStringLiteral("Qty + Bonus <= MinQty");
+
 ItemCatalogue::Printout ItemCatalogue::minimumReport() const
 {
     return {QStringLiteral("All Items , Minimum Quantity List"),
-            {kReportColumns.arg(QStringLiteral("Cost")) +
-                 QStringLiteral(" WHERE Qty + Bonus <= MinQty ORDER BY Name"),
+            {kReportColumns.arg(QStringLiteral("Cost")) + QStringLiteral(" WHERE ") + kAtMinimum +
+                 QStringLiteral(" ORDER BY Name"),
              {}}};
 }
 
@@ -494,7 +497,8 @@ ItemCatalogue::Printout ItemCatalogue::orderReport(const QString& makerEntry) co
 {
     return {QStringLiteral("Company: ") + makerEntry,
             {QStringLiteral("SELECT Code, Name, Packing, MinQty - (Qty + Bonus) AS RQty FROM Stock"
-                            " WHERE Qty + Bonus <= MinQty AND cmp = ? ORDER BY Name"),
+                            " WHERE ") +
+                 kAtMinimum + QStringLiteral(" AND cmp = ? ORDER BY Name"),
              {ListEntryId(makerEntry)}}};
 }
 
@@ -531,6 +535,13 @@ ItemCatalogue::Printout ItemCatalogue::reportPage(const QString& makerEntry, boo
     p.title += basisTitles.at(int(basis));
     p.query.sql = sql + QStringLiteral(" ORDER BY Name");
     return p;
+}
+
+qint64 ItemCatalogue::itemsAtMinimum(Database& db)
+{
+    return db
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM Stock WHERE MinQty > 0 AND ") + kAtMinimum)
+        .toLongLong();
 }
 
 } // namespace wdx

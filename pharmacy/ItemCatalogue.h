@@ -120,6 +120,8 @@ public:
     std::optional<Problem> reportRefusal() const;
     Printout itemReport() const;
     Printout minimumReport() const;
+    // Items at or below their minimum quantity, among those with a minimum set.
+    static qint64 itemsAtMinimum(Database& db);
     Printout orderReport(const QString& makerEntry) const;
     enum class Comparison { Greater, Less, Equal, NotEqual, Minimum };
     enum class Basis { Cost, Trade, Retail };

@@ -256,6 +256,7 @@ SchemaPart pharmacySchema()
                        " ExpDate {TEXT},"
                        " OpQty INTEGER NOT NULL DEFAULT 0,"
                        " OpBon INTEGER NOT NULL DEFAULT 0,"
+                       " ExpiryDay DATE,"
                        " PRIMARY KEY (Code, Batch))"),
         QStringLiteral("CREATE TABLE StockIssued ("
                        " SNO {ID},"
@@ -412,6 +413,7 @@ SchemaPart pharmacySchema()
     // the index alone.
     p.indexes = {
         QStringLiteral("CREATE INDEX Stock_Order ON Stock (SNO)"),
+        QStringLiteral("CREATE INDEX BatchExpiry_ExpiryDay ON BatchExpiry (ExpiryDay)"),
         QStringLiteral("CREATE INDEX Stock_Name ON Stock (Name)"),
         QStringLiteral("CREATE INDEX Stock_Company ON Stock (cmp)"),
         QStringLiteral("CREATE INDEX Stock_Generic ON Stock (GID)"),

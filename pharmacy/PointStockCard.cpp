@@ -240,13 +240,17 @@ PointStockCard::Printout PointStockCard::report(int point, const QString& pointN
              {point}}};
 }
 
+// A point's whole packs against the item's minimum there.
+const QString kPointAtMinimum = QStringLiteral("Qty <= MinQty");
+
 PointStockCard::Printout PointStockCard::minimumReport(int point) const
 {
     // The item list's columns, so the card's minimum-quantity printout shares its layout.
     return {QStringLiteral("All Items , Minimum Quantity List"),
             {QStringLiteral("SELECT Code, Name, Retail, TP, Disc, Cost, Qty, Cost * Qty AS Net,"
                             " 0 AS Bonus, Qty AS TQty FROM StockIssued"
-                            " WHERE Qty <= MinQty AND ISSID = ? ORDER BY Name"),
+                            " WHERE ") +
+                 kPointAtMinimum + QStringLiteral(" AND ISSID = ? ORDER BY Name"),
              {point}}};
 }
 
@@ -254,8 +258,17 @@ PointStockCard::Printout PointStockCard::orderReport(int point) const
 {
     return {QStringLiteral("Order to Store"),
             {QStringLiteral("SELECT Code, Name, Packing, MinQty - Qty AS RQty FROM StockIssued"
-                            " WHERE Qty <= MinQty AND ISSID = ? ORDER BY Name"),
+                            " WHERE ") +
+                 kPointAtMinimum + QStringLiteral(" AND ISSID = ? ORDER BY Name"),
              {point}}};
+}
+
+qint64 PointStockCard::itemsAtMinimum(Database& db)
+{
+    return db
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM StockIssued WHERE MinQty > 0 AND ") +
+                kPointAtMinimum)
+        .toLongLong();
 }
 
 } // namespace wdx

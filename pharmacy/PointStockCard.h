@@ -73,6 +73,8 @@ public:
     std::optional<Problem> reportRefusal(int point) const;
     Printout report(int point, const QString& pointName) const;
     Printout minimumReport(int point) const;
+    // Items at or below their minimum at any issue point, among those with a minimum set.
+    static qint64 itemsAtMinimum(Database& db);
     Printout orderReport(int point) const;
 
 private:

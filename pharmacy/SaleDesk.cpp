@@ -107,25 +107,6 @@ QString lastRegistration(Database& db, qint64 patient)
     return text == QLatin1String("0") ? QString() : text;
 }
 
-QDate expiryDate(const QString& text)
-{
-    const QString t = text.trimmed();
-    const QLocale c = QLocale::c();
-    for (const char* f : {"MMM-yyyy", "MMM-yy", "MM-yyyy", "MM/yyyy"}) {
-        const QDate d = c.toDate(t, QString::fromLatin1(f));
-        if (d.isValid()) {
-            const QDate first(d.year() < 100 ? d.year() + 2000 : d.year(), d.month(), 1);
-            return first.addMonths(1).addDays(-1);
-        }
-    }
-    for (const char* f : {"dd-MMM-yyyy", "yyyy-MM-dd"}) {
-        const QDate d = c.toDate(t, QString::fromLatin1(f));
-        if (d.isValid())
-            return d;
-    }
-    return {};
-}
-
 // A line discount outside 0-100 %, or a negative price or tax, is refused at entry and again
 // in the save.
 std::optional<Problem> linePriceRefusal(const SaleLine& l)

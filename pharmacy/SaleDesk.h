@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BatchExpiryDay.h"
 #include "Clock.h"
 #include "Money.h"
 #include "Problem.h"
@@ -93,9 +94,6 @@ struct PointBatch {
 
 // The patient's latest registration number, trimmed; empty when never registered.
 QString lastRegistration(Database& db, qint64 patient);
-
-// Last day of an expiry kept as "MMM-yyyy" (or "MMM-yy", "dd-MMM-yyyy"); null when unreadable.
-QDate expiryDate(const QString& text);
 
 // A Yes/No question the desk asks through the screen; true for Yes.
 using SaleQuestion = std::function<bool(const Problem& question)>;

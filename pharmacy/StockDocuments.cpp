@@ -1,5 +1,6 @@
 #include "StockDocuments.h"
 
+#include "BatchExpiryDay.h"
 #include "ConflictRetry.h"
 #include "Database.h"
 #include "Ledger.h"
@@ -54,8 +55,8 @@ Problem shortageMessage(const QList<Shortage>& shortages, const QHash<int, int>&
 
 Money PurchaseLine::netAmount() const
 {
-    const Money pack = Money::fromDouble(tp).lessPercent(Money::percentHundredths(disc)) +
-                       Money::fromDouble(stax);
+    const Money pack =
+        Money::fromDouble(tp).lessPercent(Money::percentHundredths(disc)) + Money::fromDouble(stax);
     return pack.times(qty);
 }
 
@@ -86,8 +87,8 @@ std::optional<Problem> purchaseLineRefusal(const PurchaseLine& l)
     if (l.bon < 0)
         return refuse(QStringLiteral("Bonus cannot be less than 0."), QStringLiteral("Bonus"),
                       QStringLiteral("txtBon"));
-    if (!std::isfinite(l.tp) || !std::isfinite(l.retail) || !std::isfinite(l.stax) ||
-        l.tp < 0 || l.retail < 0 || l.stax < 0)
+    if (!std::isfinite(l.tp) || !std::isfinite(l.retail) || !std::isfinite(l.stax) || l.tp < 0 ||
+        l.retail < 0 || l.stax < 0)
         return refuse(QStringLiteral("Price and tax cannot be less than 0."),
                       QStringLiteral("Price"), QStringLiteral("txtTP"));
     return std::nullopt;
@@ -251,13 +252,14 @@ SaveResult PurchaseDesk::save(const PurchaseCard& card)
                      l.disc, l.stax, l.qty, l.bon, l.net()});
                 if (purchase) {
                     // A new batch gets the item's next serial; a known one only its new prices.
-                    m_db.exec(QStringLiteral(
-                                  "INSERT INTO BatchExpiry (SNO, Code, Batch, ExpDate, Retail, TP)"
-                                  " SELECT COALESCE(MAX(b.SNO), 0) + 1, ?, ?, ?, ?, ?"
-                                  " FROM BatchExpiry b WHERE b.Code = ?"
-                                  " ON CONFLICT (Code, Batch) DO UPDATE"
-                                  " SET Retail = excluded.Retail, TP = excluded.TP"),
-                              {l.code, l.batch, l.expiry, l.retail, l.tp, l.code});
+                    m_db.exec(
+                        QStringLiteral("INSERT INTO BatchExpiry (SNO, Code, Batch, ExpDate,"
+                                       " ExpiryDay, Retail, TP)"
+                                       " SELECT COALESCE(MAX(b.SNO), 0) + 1, ?, ?, ?, ?, ?, ?"
+                                       " FROM BatchExpiry b WHERE b.Code = ?"
+                                       " ON CONFLICT (Code, Batch) DO UPDATE"
+                                       " SET Retail = excluded.Retail, TP = excluded.TP"),
+                        {l.code, l.batch, l.expiry, expiryDay(l.expiry), l.retail, l.tp, l.code});
                     m_db.exec(
                         QStringLiteral("UPDATE Stock SET Retail = ?, CDisc = ?, Disc = ?, TP = ?,"
                                        " Stax = ?, Cost = ? WHERE Code = ?"),

@@ -1,5 +1,7 @@
 #include "StockModel.h"
 
+#include "BatchExpiryDay.h"
+
 #include "Database.h"
 #include "StockQuantities.h"
 #include "StockSql.h"
@@ -89,14 +91,15 @@ void step(const StockProgress& progress, int done, int total)
 void StockModel::ensureBatch(const QString& code, const QString& batch, const QString& expDate,
                              const QVariant& retail, const QVariant& tp)
 {
-    m_db.exec(QStringLiteral("INSERT INTO BatchExpiry (SNO, Code, Batch, ExpDate, Retail, TP)"
-                             " SELECT COALESCE(MAX(b.SNO), 0) + 1, ?, ?, ?,"
+    m_db.exec(QStringLiteral("INSERT INTO BatchExpiry (SNO, Code, Batch, ExpDate, ExpiryDay,"
+                             " Retail, TP)"
+                             " SELECT COALESCE(MAX(b.SNO), 0) + 1, ?, ?, ?, ?,"
                              " COALESCE(?, (SELECT s.Retail FROM Stock s WHERE s.Code = ?), 0),"
                              " COALESCE(?, (SELECT s.TP FROM Stock s WHERE s.Code = ?), 0)"
                              " FROM BatchExpiry b WHERE b.Code = ?"
                              " ON CONFLICT (Code, Batch) DO NOTHING"),
-              {code, batch, expDate.isNull() ? QVariant() : QVariant(expDate), retail, code, tp,
-               code, code});
+              {code, batch, expDate.isNull() ? QVariant() : QVariant(expDate), expiryDay(expDate),
+               retail, code, tp, code, code});
 }
 
 void StockModel::ensurePointItem(const QString& code, int point)

@@ -1,6 +1,7 @@
 #include "ReportScreens.h"
 
 #include "Clock.h"
+#include "DashboardPanel.h"
 #include "GridModel.h"
 #include "Prompt.h"
 #include "ReportOutput.h"
@@ -762,6 +763,7 @@ void registerReportScreens(ScreenRegistry& registry)
     registry.add(ScreenId::ChartReports, [](Database& db, Session& s) -> QWidget* {
         return new ChartReportsScreen(db, s);
     });
+    registerDashboard(registry);
 }
 
 } // namespace wdx

@@ -2,6 +2,7 @@
 
 #include "AccountMonthTotals.h"
 #include "AccountsSchema.h"
+#include "BatchExpiryDay.h"
 #include "Clock.h"
 #include "CommonSchema.h"
 #include "Database.h"
@@ -130,6 +131,8 @@ QList<Step> steps()
          }},
         // Items carry the barcode printed on their packs, unique where there is one.
         {16, addItemBarcode},
+        // Batches keep their expiry as a date too, read from the text once.
+        {17, addBatchExpiryDay},
     };
 }
 

@@ -3,19 +3,13 @@
 #include "Config.h"
 #include "Dialect.h"
 
-#include <QElapsedTimer>
-#include <QThread>
-
 namespace wdx {
 
-DailyMaintenance::DailyMaintenance(QObject* parent) : QObject(parent) {}
-
-DailyMaintenance::~DailyMaintenance()
+DailyMaintenance::DailyMaintenance(QObject* parent)
+    : QObject(parent), m_run(QStringLiteral("daily maintenance"))
 {
-    if (m_thread) {
-        m_thread->wait();
-        delete m_thread;
-    }
+    connect(&m_run, &OffThreadRun::started, this, &DailyMaintenance::started);
+    connect(&m_run, &OffThreadRun::finished, this, &DailyMaintenance::finished);
 }
 
 bool DailyMaintenance::due(Database& db, bool isServer, const QDate& today)
@@ -41,44 +35,8 @@ void DailyMaintenance::run(Database& db, const QDate& today, const Work& work)
 
 bool DailyMaintenance::start(const ConnectionSpec& spec, const QDate& today)
 {
-    if (m_thread)
-        return false;
-    m_ok = false;
-    m_error.clear();
-    m_elapsedMs = 0;
     const Work work = m_work;
-    // A Qt SQL connection belongs to the thread that opened it: this one is opened, used and
-    // closed on the worker.
-    m_thread = QThread::create([this, spec, today, work] {
-        QElapsedTimer clock;
-        clock.start();
-        try {
-            const std::unique_ptr<Database> db = Database::open(spec);
-            run(*db, today, work);
-            m_ok = true;
-        } catch (const DbError& e) {
-            m_error = e.text();
-        } catch (const std::exception& e) {
-            m_error = QString::fromLocal8Bit(e.what());
-        }
-        m_elapsedMs = clock.elapsed();
-    });
-    m_thread->setObjectName(QStringLiteral("daily maintenance"));
-    connect(m_thread, &QThread::finished, this, &DailyMaintenance::threadDone,
-            Qt::QueuedConnection);
-    m_thread->start(QThread::LowPriority);
-    Q_EMIT started();
-    return true;
-}
-
-void DailyMaintenance::threadDone()
-{
-    if (!m_thread)
-        return;
-    m_thread->wait();
-    m_thread->deleteLater();
-    m_thread = nullptr;
-    Q_EMIT finished(m_ok, m_error, m_elapsedMs);
+    return m_run.start(spec, [today, work](Database& db) { run(db, today, work); });
 }
 
 } // namespace wdx

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "Database.h"
+#include "OffThreadRun.h"
 
 #include <QDate>
 #include <QObject>
 #include <QString>
 #include <functional>
-
-class QThread;
 
 namespace wdx {
 
@@ -26,8 +25,6 @@ public:
     using Work = std::function<void(Database&)>;
 
     explicit DailyMaintenance(QObject* parent = nullptr);
-    // Waits for a run still going: its connection must close on its own thread.
-    ~DailyMaintenance() override;
 
     // The run of the day is still to do: the Server machine, and Info row 5 is not today.
     static bool due(Database& db, bool isServer, const QDate& today);
@@ -38,7 +35,7 @@ public:
     // Starts a run on its own connection to the database `spec` names; false (and nothing
     // started) while the previous run is still going.
     bool start(const ConnectionSpec& spec, const QDate& today);
-    bool isRunning() const { return m_thread != nullptr; }
+    bool isRunning() const { return m_run.isRunning(); }
     // Replaces the engine's maintenance (tests and benchmarks).
     void setWork(Work work) { m_work = std::move(work); }
 
@@ -48,14 +45,9 @@ Q_SIGNALS:
     void finished(bool ok, const QString& error, qint64 elapsedMs);
 
 private:
-    void threadDone();
-
     Work m_work;
-    QThread* m_thread = nullptr;
-    // Written by the worker before its thread ends, read after QThread::finished.
-    bool m_ok = false;
-    QString m_error;
-    qint64 m_elapsedMs = 0;
+    // Waits, when destroyed, for a run still going.
+    OffThreadRun m_run;
 };
 
 } // namespace wdx

@@ -23,6 +23,7 @@ MainScreen::MainScreen(QWidget* parent) : QWidget(parent)
     m_title->setStyleSheet(QStringLiteral("QLabel { color: white; }"));
 
     auto* grid = new QGridLayout;
+    m_grid = grid;
     grid->setSpacing(18);
     const QList<Command> commands = mainScreenButtons();
     for (int i = 0; i < commands.size(); ++i) {
@@ -41,6 +42,7 @@ MainScreen::MainScreen(QWidget* parent) : QWidget(parent)
         m_buttons.append({c, b});
     }
     auto* v = new QVBoxLayout(this);
+    m_column = v;
     v->addStretch(2);
     v->addWidget(m_title);
     v->addSpacing(30);
@@ -50,6 +52,30 @@ MainScreen::MainScreen(QWidget* parent) : QWidget(parent)
     centre->addStretch();
     v->addLayout(centre);
     v->addStretch(3);
+}
+
+void MainScreen::setPanel(QWidget* panel)
+{
+    m_panel = panel;
+    // Under the buttons, before the closing stretch.
+    m_column->insertWidget(m_column->count() - 1, panel);
+    showPanel(false);
+}
+
+void MainScreen::showPanel(bool shown)
+{
+    if (m_panel)
+        m_panel->setVisible(shown);
+    shown = shown && m_panel;
+    // Without a panel the screen is laid out as it always was.
+    for (const auto& [c, b] : m_buttons)
+        b->setMinimumSize(210, shown ? 44 : 64);
+    m_grid->setSpacing(shown ? 10 : 18);
+    m_column->setStretch(0, shown ? 0 : 2);
+    m_column->setStretch(m_column->count() - 1, shown ? 0 : 3);
+    if (QLayoutItem* gap = m_column->itemAt(2); gap && gap->spacerItem())
+        gap->spacerItem()->changeSize(0, shown ? 12 : 30);
+    m_column->invalidate();
 }
 
 void MainScreen::setTitle(const QString& title)

@@ -4,8 +4,10 @@
 
 #include <QWidget>
 
+class QGridLayout;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 namespace wdx {
 
@@ -18,6 +20,11 @@ public:
     // Enables each button by its view flag.
     void applyRights(const RightsTable& rights);
     QPushButton* button(const QString& caption) const;
+    // The panel under the buttons (the screen keeps it); while it shows, the buttons and the
+    // title move closer so that both fit the screen.
+    void setPanel(QWidget* panel);
+    QWidget* panel() const { return m_panel; }
+    void showPanel(bool shown);
 
 signals:
     void commandChosen(const wdx::Command& command);
@@ -28,6 +35,9 @@ protected:
 private:
     QLabel* m_title;
     QList<QPair<Command, QPushButton*>> m_buttons;
+    QWidget* m_panel = nullptr;
+    QVBoxLayout* m_column;
+    QGridLayout* m_grid;
 };
 
 } // namespace wdx

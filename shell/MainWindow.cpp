@@ -6,6 +6,7 @@
 #include "Database.h"
 #include "HospitalInfo.h"
 #include "LoginScreen.h"
+#include "MainPanel.h"
 #include "MainScreen.h"
 #include "PrinterScreen.h"
 #include "Printers.h"
@@ -370,6 +371,8 @@ void MainWindow::logOff()
 {
     applyMenuState(LockMenus());
     m_session.LoggedIn = false;
+    if (m_panel)
+        m_panel->loggedOff();
     if (QMdiSubWindow* active = m_area->activeSubWindow())
         if (active != m_loginWindow)
             active->close();
@@ -381,6 +384,9 @@ void MainWindow::logOff()
 void MainWindow::showMainScreen()
 {
     if (m_mainWindow) {
+        // A new login over the open main screen: the panel follows the new user's rights.
+        if (m_panel && m_session.LoggedIn)
+            m_main->showPanel(m_panel->loggedIn(m_session.Rights));
         m_mainWindow->showMaximized();
         m_area->setActiveSubWindow(m_mainWindow);
         return;
@@ -417,11 +423,22 @@ void MainWindow::showMainScreen()
     m_main->setTitle(m_files.readLine(SettingsFile::HospitalLines));
     m_main->applyRights(m_session.Rights);
     connect(m_main, &MainScreen::commandChosen, this, &MainWindow::run);
+    // The panel a module offers for the main screen, on the connection's database.
+    if (m_connection && m_screens.has(ScreenId::MainPanel))
+        m_panel = qobject_cast<MainPanel*>(
+            m_screens.create(ScreenId::MainPanel, *m_connection, m_session));
+    if (m_panel) {
+        m_main->setPanel(m_panel);
+        connect(m_panel, &MainPanel::commandChosen, this, &MainWindow::run);
+    }
     connect(m_main, &QObject::destroyed, this, [this] {
         m_main = nullptr;
+        m_panel = nullptr;
         m_mainWindow = nullptr;
     });
     m_mainWindow = openScreen(m_main);
+    if (m_panel && m_session.LoggedIn)
+        m_main->showPanel(m_panel->loggedIn(m_session.Rights));
     applyToolbarRights();
 }
 

@@ -18,6 +18,7 @@ namespace wdx {
 class DailyMaintenance;
 class Database;
 class LoginScreen;
+class MainPanel;
 class MainScreen;
 class ScreenRegistry;
 class SettingsFiles;
@@ -59,6 +60,8 @@ public:
     QToolBar* toolBar() const { return m_toolbar; }
     QList<QAction*> toolbarActions() const { return m_toolActions; }
     MainScreen* mainScreen() const { return m_main; }
+    // The panel a module placed on the main screen, if any.
+    MainPanel* mainPanel() const { return m_panel; }
     LoginScreen* loginScreen() const { return m_login; }
     int postingRuns() const { return m_postingRuns; }
     // The daily maintenance the login of the Server machine starts in the background.
@@ -95,6 +98,7 @@ private:
     QHash<QAction*, bool> m_allowed;
     int m_registryKey = 0;
     MainScreen* m_main = nullptr;
+    MainPanel* m_panel = nullptr;
     QMdiSubWindow* m_mainWindow = nullptr;
     LoginScreen* m_login = nullptr;
     QMdiSubWindow* m_loginWindow = nullptr;

@@ -74,8 +74,8 @@ double Payroll::adjustedTotal(double pay, double prevC, double pother, double da
                               double dother)
 {
     const Money sum = Money::fromDouble(pay) + Money::fromDouble(prevC) +
-                      Money::fromDouble(pother) - Money::fromDouble(dadv) -
-                      Money::fromDouble(dop) - Money::fromDouble(dother);
+                      Money::fromDouble(pother) - Money::fromDouble(dadv) - Money::fromDouble(dop) -
+                      Money::fromDouble(dother);
     return sum.whole().toDb();
 }
 
@@ -261,6 +261,26 @@ std::optional<Problem> Payroll::writeMonth(const QString& month, const QDate& fi
     return std::nullopt;
 }
 
+Payroll::MonthState Payroll::monthState(const QString& month)
+{
+    MonthState s;
+    const QVariant clos =
+        m_db.scalar(QStringLiteral("select Clos from MonthCrt where Mont = ?"), {month.trimmed()});
+    if (!clos.isValid())
+        return s;
+    s.generated = true;
+    s.closed = clos.toInt() == 1;
+    QSqlQuery q = m_db.exec(
+        QStringLiteral("select count(*), COALESCE(SUM(CASE WHEN COALESCE(Paid, 0) >= Total"
+                       " THEN 1 ELSE 0 END), 0) from MonthSalary where Mont = ?"),
+        {month.trimmed()});
+    if (q.next()) {
+        s.rows = q.value(0).toLongLong();
+        s.paid = q.value(1).toLongLong();
+    }
+    return s;
+}
+
 qint64 Payroll::monthRowCount(const QString& month)
 {
     return m_db
@@ -331,10 +351,14 @@ std::optional<Problem> Payroll::savePayRecord(qint64 eid, const PayRecord& r)
     if (!act.isValid() || act.toInt() == 0)
         return Problem::critical(QStringLiteral("Employee does not exist with ID=%1").arg(eid),
                                  QStringLiteral("Employee"));
-    const QVariantList values{Money::fromDouble(r.Pay).toDb(),    Money::fromDouble(r.PrevC).toDb(),
-                              Money::fromDouble(r.Pother).toDb(), Money::fromDouble(r.Dadv).toDb(),
-                              Money::fromDouble(r.DOP).toDb(),    Money::fromDouble(r.Dother).toDb(),
-                              m_session.CurrentUserId,    eid};
+    const QVariantList values{Money::fromDouble(r.Pay).toDb(),
+                              Money::fromDouble(r.PrevC).toDb(),
+                              Money::fromDouble(r.Pother).toDb(),
+                              Money::fromDouble(r.Dadv).toDb(),
+                              Money::fromDouble(r.DOP).toDb(),
+                              Money::fromDouble(r.Dother).toDb(),
+                              m_session.CurrentUserId,
+                              eid};
     for (int attempt = 0;; ++attempt) {
         QSqlQuery u = m_db.exec(QStringLiteral("update PayRoll set Pay = ?, PrevC = ?, Pother = ?,"
                                                " Dadv = ?, DOP = ?, Dother = ?, UID = ?"
@@ -467,8 +491,7 @@ std::optional<Problem> Payroll::saveAdjustment(const SalaryAdjustment& a, MonthS
     // Total from the shown values and the recovery booked at generation (its ledger pair stays
     // as it is); Paid and Bal from what is stored now, so a payment saved meanwhile on another
     // workstation is kept.
-    const double total =
-        adjustedTotal(pay.toDb(), a.PrevC, a.Pother, row->Dadv, a.DOP, a.Dother);
+    const double total = adjustedTotal(pay.toDb(), a.PrevC, a.Pother, row->Dadv, a.DOP, a.Dother);
     if (total < 0)
         return Problem::critical(QStringLiteral("Total can not be less than 0. Please adjust the "
                                                 "deductions."),
@@ -478,8 +501,7 @@ std::optional<Problem> Payroll::saveAdjustment(const SalaryAdjustment& a, MonthS
                              " Bal = ? + PrevT - Paid - ? where EID = ? and Mont = ?"),
               {pay.toDb(), a.Dys, Money::fromDouble(a.PrevC).toDb(),
                Money::fromDouble(a.Pother).toDb(), Money::fromDouble(a.DOP).toDb(),
-               Money::fromDouble(a.Dother).toDb(), total, delta, total, delta, a.EID,
-               a.Mont});
+               Money::fromDouble(a.Dother).toDb(), total, delta, total, delta, a.EID, a.Mont});
     const auto now = monthRow(a.EID, a.Mont);
 
     Ledger ledger(m_db, m_session);

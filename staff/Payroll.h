@@ -124,6 +124,15 @@ public:
     void closeMonth(const QString& month);
     // How many employees' rows the month has (what its salary report would list).
     qint64 monthRowCount(const QString& month);
+    // A month's salary as it stands: not generated, generated (its rows, and those whose Total
+    // is paid in full), or closed.
+    struct MonthState {
+        bool generated = false;
+        bool closed = false;
+        qint64 rows = 0;
+        qint64 paid = 0;
+    };
+    MonthState monthState(const QString& month);
     // Rewrites PrevT and Bal of every MonthSalary row of the employee from its Total and Paid,
     // month by month.
     void monthSalaryTotals(qint64 eid);

@@ -1,5 +1,7 @@
 #include "PharmacyData.h"
 
+#include "BatchExpiryDay.h"
+
 #include "Database.h"
 #include "StockModel.h"
 #include "StockTotals.h"
@@ -42,9 +44,10 @@ void PharmacyData::run(Database& db) const
                            " 100 + n % 50, 80 + n % 40, 76 + n % 40, 1 + n % 50, n"
                            " from PdSeq where n <= ?"),
             {n});
-    db.exec(QStringLiteral("insert into BatchExpiry (SNO, Code, Batch, Retail, TP, ExpDate)"
-                           " select b.k, s.Code, 'B' || b.k, s.Retail, s.TP, 'Dec-2028'"
-                           " from Stock s, (select n as k from PdSeq where n <= 2) b"));
+    db.exec(QStringLiteral("insert into BatchExpiry (SNO, Code, Batch, Retail, TP, ExpDate,"
+                           " ExpiryDay) select b.k, s.Code, 'B' || b.k, s.Retail, s.TP, 'Dec-2028',"
+                           " ? from Stock s, (select n as k from PdSeq where n <= 2) b"),
+            {expiryDay(QStringLiteral("Dec-2028"))});
     if (db.scalar(QStringLiteral("select count(*) from Patients")).toLongLong() == 0)
         db.exec(QStringLiteral("insert into Patients (PName) select 'Patient ' || n from PdSeq"
                                " where n <= 1000"));

@@ -1,6 +1,7 @@
 // wardex-screenshots --database <demonstration> --out <folder> [--day YYYY-MM-DD]
 // The guide's pictures: each screen the guide describes, opened on the demonstration hospital
-// offscreen at a fixed size in the fonts the packages bring, saved as <folder>/<name>.png.
+// offscreen at a fixed size in the fonts the packages bring, saved as <folder>/<name>.png; then
+// the main screen with its dashboard at 1366 x 768 and 1024 x 768.
 // The same database and build give the same pixels, so a changed picture shows a changed screen:
 // the clock stands at --day (the demonstration's last day) so dates and default periods are the
 // demonstration's own, not the day the pictures are taken.
@@ -8,12 +9,17 @@
 #include "Clock.h"
 #include "CommandLine.h"
 #include "ConnectionChoice.h"
+#include "DashboardPanel.h"
 #include "Database.h"
 #include "HospitalInfo.h"
+#include "MainScreen.h"
+#include "MainWindow.h"
 #include "PatientRecordsScreens.h"
 #include "Program.h"
+#include "RightsService.h"
 #include "ScreenRegistry.h"
 #include "Session.h"
+#include "SettingsFiles.h"
 
 #include <QApplication>
 #include <QDir>
@@ -64,6 +70,38 @@ const Shot Shots[] = {
     {"chart-reports", ScreenId::ChartReports},
     {"sessions", ScreenId::Sessions},
 };
+
+// The frame after the administrator's login: the main screen, its dashboard refreshed, at each
+// size. Returns the pictures written.
+int mainScreenShots(std::unique_ptr<Database> db, Session& session, const ScreenRegistry& screens,
+                    const QDir& out)
+{
+    const SettingsFiles files(session.SettingsPath);
+    files.createDefaults(session.ComputerName);
+    std::unique_ptr<Database> connection = std::move(db);
+    MainWindow frame(session, files, connection, screens);
+    frame.setAttribute(Qt::WA_DontShowOnScreen);
+    frame.resize(1366, 768);
+    frame.show();
+    frame.applyMenuState(ApplyMenuRights(session.Rights));
+    frame.showMainScreen();
+    auto* panel = qobject_cast<DashboardPanel*>(frame.mainPanel());
+    if (panel)
+        panel->waitForRefresh();
+    int written = 0;
+    for (const QSize size : {QSize(1366, 768), QSize(1024, 768)}) {
+        frame.resize(size);
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        const QString file = out.filePath(
+            QStringLiteral("dashboard-%1x%2.png").arg(size.width()).arg(size.height()));
+        if (frame.grab().save(file))
+            ++written;
+    }
+    if (panel)
+        panel->loggedOff();
+    return written;
+}
 
 } // namespace
 
@@ -146,11 +184,13 @@ int main(int argc, char** argv)
             }
             for (int i = 0; i < 3; ++i)
                 QApplication::processEvents();
-            const QString file = out.filePath(QString::fromLatin1(shot.file) + QStringLiteral(".png"));
+            const QString file =
+                out.filePath(QString::fromLatin1(shot.file) + QStringLiteral(".png"));
             if (screen->grab().save(file))
                 ++written;
             delete screen;
         }
+        written += mainScreenShots(Database::open(db->spec()), session, screens, out);
         std::printf("%d pictures in %s\n", written, qPrintable(out.path()));
         return written > 0 ? 0 : 1;
     } catch (const std::exception& e) {

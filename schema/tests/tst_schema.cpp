@@ -120,7 +120,7 @@ void TestSchema::tableHasColumns_data()
         {"IssuePoints", "IssID IssName Remarks"},
         {"StockUnits", "UnID UnitName"},
         {"GenericNames", "GID GName"},
-        {"BatchExpiry", "SNO Code Batch Qty Bon Retail TP ExpDate OpQty OpBon"},
+        {"BatchExpiry", "SNO Code Batch Qty Bon Retail TP ExpDate OpQty OpBon ExpiryDay"},
         {"StockIssued", "SNO ISSID Code Name Packing Retail CDisc TP Disc Cost Stax OpQty OpUnit "
                         "Qty Units Pack MinQty Location UnID"},
         {"BatchExpIssued", "SNO IssID Code Batch Qty Units OpQty OpUnit"},
