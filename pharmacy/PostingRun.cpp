@@ -121,9 +121,9 @@ int restoreIssueLines(Database& db, QStringList* held)
         const QString code = l.at(1).toString();
         const QString batch = l.at(2).toString();
         const int point = l.at(3).toInt();
+        // The settle makes the point's rows when missing and recomputes the store's and the
+        // point's.
         stock.lockItems({code});
-        stock.ensurePointItem(code, point);
-        stock.ensurePointBatch(code, batch, point);
         if (!stock.settle({{Movement::Issue, l.at(5).toInt(), code, batch, point}}).isEmpty()) {
             if (held)
                 held->append(QStringLiteral("note %1 line %2 (%3, batch %4)")
@@ -132,10 +132,6 @@ int restoreIssueLines(Database& db, QStringList* held)
                                  .arg(code, batch));
             continue; // rolled back with its savepoint
         }
-        UpdateQty(db, code);
-        UpdateBatchQtyM(db, code, batch);
-        ChkQtyIssue(db, code, point);
-        ChkQtyIssueBatch(db, code, point, batch);
         line.commit();
         restored += added;
     }
@@ -181,18 +177,19 @@ int makePointBatches(Database& db)
                            "   ON m.IssNo = d.IssNo WHERE d.Code = t.Code AND d.Batch = t.Batch"
                            "   AND m.IssID = t.IssID)"
                            " ORDER BY t.Code, t.Batch, t.IssID"));
-    StockModel stock(db);
+    if (missing.isEmpty())
+        return 0;
+    // Settled as issues of those batches: the rows are made and every figure they touch is
+    // recomputed, a short one included (what is short was short before the run).
+    QList<StockLine> lines;
+    QStringList codes;
     for (const QVariantList& k : missing) {
-        const QString code = k.at(0).toString();
-        const QString batch = k.at(1).toString();
-        const int point = k.at(2).toInt();
-        stock.ensurePointItem(code, point);
-        stock.ensurePointBatch(code, batch, point);
-        UpdateQty(db, code);
-        ChkQtyIssue(db, code, point);
-        UpdateBatchQtyM(db, code, batch);
-        ChkQtyIssueBatch(db, code, point, batch);
+        lines.append({Movement::Issue, 0, k.at(0).toString(), k.at(1).toString(), k.at(2).toInt()});
+        codes.append(k.at(0).toString());
     }
+    StockModel stock(db);
+    stock.lockItems(codes);
+    stock.settle(lines);
     return int(missing.size());
 }
 
