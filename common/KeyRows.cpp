@@ -44,12 +44,15 @@ KeyRows::KeyRows(Engine engine, const QList<Column>& columns, const QList<QVaria
     if (engine == Engine::PostgreSQL) {
         QStringList arrays;
         for (qsizetype i = 0; i < columns.size(); ++i) {
-            const bool text = columns[i].type == Type::Text;
+            const Type type = columns[i].type;
             QStringList elements;
             for (const QVariantList& r : rows)
-                elements.append(text ? sqlarray::text(r.value(i)) : sqlarray::integer(r.value(i)));
-            arrays.append(text ? QStringLiteral("CAST(? AS CITEXT[])")
-                               : QStringLiteral("CAST(? AS BIGINT[])"));
+                elements.append(type == Type::Text      ? sqlarray::text(r.value(i))
+                                : type == Type::Integer ? sqlarray::integer(r.value(i))
+                                                        : sqlarray::number(r.value(i)));
+            arrays.append(type == Type::Text      ? QStringLiteral("CAST(? AS CITEXT[])")
+                          : type == Type::Integer ? QStringLiteral("CAST(? AS BIGINT[])")
+                                                  : QStringLiteral("CAST(? AS DOUBLE PRECISION[])"));
             params.append(sqlarray::literal(elements));
         }
         select = QStringLiteral("SELECT * FROM unnest(%1) WITH ORDINALITY AS u(%2, n)")
@@ -65,8 +68,10 @@ KeyRows::KeyRows(Engine engine, const QList<Column>& columns, const QList<QVaria
                 row.append(QJsonValue());
             else if (columns[i].type == Type::Text)
                 row.append(v.toString());
-            else
+            else if (columns[i].type == Type::Integer)
                 row.append(v.toLongLong());
+            else
+                row.append(v.toDouble());
         }
         all.append(row);
     }
@@ -76,6 +81,21 @@ KeyRows::KeyRows(Engine engine, const QList<Column>& columns, const QList<QVaria
     select = QStringLiteral("SELECT %1, j.key AS n FROM json_each(?) j")
                  .arg(out.join(QStringLiteral(", ")));
     params.append(QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Compact)));
+}
+
+void insertRows(Database& db, const QString& table, const QList<KeyRows::Column>& columns,
+                const QList<QVariantList>& rows)
+{
+    if (rows.isEmpty())
+        return;
+    const KeyRows values(db.engine(), columns, rows);
+    QStringList names;
+    for (const KeyRows::Column& c : columns)
+        names.append(c.name);
+    const QString list = names.join(QStringLiteral(", "));
+    db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM (%3) v ORDER BY v.n")
+                .arg(table, list, values.select),
+            values.params);
 }
 
 QString KeyRows::with(const QString& name) const

@@ -18,13 +18,13 @@ QString text(const QVariant& v);    // NULL or a quoted text
 QString literal(const QStringList& elements);
 } // namespace sqlarray
 
-// A list of keys (codes, batches, points) handed to one statement as parameters, whatever its
-// length: on PostgreSQL one array per column through unnest, on SQLite one JSON array through
-// json_each. `select` yields the named columns and `n`, the key's position in the list (from
-// 0 on SQLite, 1 on PostgreSQL; only its order counts). Text columns compare as the
-// database's own text columns do (without regard to case).
+// A list of keys (codes, batches, points) or of whole rows handed to one statement as
+// parameters, whatever its length: on PostgreSQL one array per column through unnest, on SQLite
+// one JSON array through json_each. `select` yields the named columns and `n`, the row's
+// position in the list (from 0 on SQLite, 1 on PostgreSQL; only its order counts). Text columns
+// compare as the database's own text columns do (without regard to case).
 struct KeyRows {
-    enum class Type { Text, Integer };
+    enum class Type { Text, Integer, Number };
     struct Column {
         QString name;
         Type type = Type::Text;
@@ -41,5 +41,9 @@ struct KeyRows {
 private:
     bool m_empty = true;
 };
+
+// Inserts the rows into `table` in one statement; each row holds the columns' values in order.
+void insertRows(Database& db, const QString& table, const QList<KeyRows::Column>& columns,
+                const QList<QVariantList>& rows);
 
 } // namespace wdx
