@@ -153,14 +153,17 @@ void measure(Database& db, int runs, Figures& out)
             Ledger(db, session).post(e);
         });
     }
-    // The posting run with nothing to restore, outside any transaction of the runs above.
-    for (int r = 0; r < runs; ++r) {
-        PostingReport found;
-        save(db, out[QStringLiteral("posting-run")],
-             [&] { found = PostRecords(db, session); });
-        if (found.total() != 0)
-            throw DbError(QStringLiteral("the posting run found work: ") + found.summary());
-    }
+    // The posting run with nothing to restore, outside any transaction of the runs above: as
+    // after login and on the timer (incremental), and as asked for (full).
+    for (int r = 0; r < runs; ++r)
+        for (const auto& [kind, scope] :
+             {std::pair{QStringLiteral("posting-run"), PostingScope::Incremental},
+              std::pair{QStringLiteral("posting-run-full"), PostingScope::Full}}) {
+            PostingReport found;
+            save(db, out[kind], [&] { found = PostRecords(db, session, scope); });
+            if (found.total() != 0)
+                throw DbError(QStringLiteral("the posting run found work: ") + found.summary());
+        }
 }
 
 // The database of one size: items and movements from the pharmacy generator, a tenth as many
@@ -215,7 +218,8 @@ int main(int argc, char** argv)
                             ms / 1000);
                 std::fflush(stdout);
             }
-            // One run settles what the generator left for the posting run to find.
+            // One full run settles what the generator left for the posting run to find and sets
+            // the mark.
             PostRecords(*t.db, Session::administrator(QStringLiteral("BENCH"), t.db.get()));
             Figures warm;
             measure(*t.db, 2, warm);
@@ -228,7 +232,8 @@ int main(int argc, char** argv)
     for (const QString& kind :
          {QStringLiteral("sale"), QStringLiteral("sale-return"), QStringLiteral("purchase"),
           QStringLiteral("purchase-return"), QStringLiteral("issue"), QStringLiteral("issue-return"),
-          QStringLiteral("consumption"), QStringLiteral("voucher"), QStringLiteral("posting-run")}) {
+          QStringLiteral("consumption"), QStringLiteral("voucher"), QStringLiteral("posting-run"),
+          QStringLiteral("posting-run-full")}) {
         const Figure& s = results[args.small][kind];
         const Figure& l = results[args.large][kind];
         const double sm = median(s.ms), lm = median(l.ms);

@@ -128,6 +128,8 @@ QList<Step> steps()
              completeTables(db);
              ensureDatabaseIdentity(db);
          }},
+        // The posting run's watermark table (empty: the first run examines everything).
+        {16, completeTables},
     };
 }
 
