@@ -92,7 +92,6 @@ void createBatches(Database& db, const KeyRows& keys, const QVariant& expDate = 
                     " FROM k LEFT JOIN Stock s ON s.Code = k.code"
                     " WHERE NOT EXISTS (SELECT 1 FROM BatchExpiry e"
                     " WHERE e.Code = k.code AND e.Batch = k.batch)"
-                    " ORDER BY k.n"
                     " ON CONFLICT (Code, Batch) DO NOTHING"),
             keys.params + QVariantList{expDate, expiryDay(expDate.toString()), retail, tp});
 }
@@ -111,9 +110,6 @@ void createPointItems(Database& db, const KeyRows& keys)
                     " s.Cost, s.Stax, 1, 'ABC' FROM k JOIN Stock s ON s.Code = k.code"
                     " WHERE NOT EXISTS (SELECT 1 FROM StockIssued t"
                     " WHERE t.Code = k.code AND t.ISSID = k.point)"
-                    // The rows take their identities in the document's order, whatever order
-                    // the join comes out in: the same document gives the same numbers.
-                    " ORDER BY k.n"
                     " ON CONFLICT (Code, ISSID) DO NOTHING"),
             keys.params);
 }
@@ -133,7 +129,6 @@ void createPointBatches(Database& db, const KeyRows& keys)
                     " k.point, k.code, k.batch FROM k"
                     " WHERE NOT EXISTS (SELECT 1 FROM BatchExpIssued t"
                     " WHERE t.Code = k.code AND t.Batch = k.batch AND t.IssID = k.point)"
-                    " ORDER BY k.n"
                     " ON CONFLICT (Code, Batch, IssID) DO NOTHING"),
             keys.params);
 }
