@@ -28,7 +28,7 @@ namespace {
 // The posting run of the "Database" menu, and of the Server machine after login and on its
 // timer. On a big database it takes a second or more: it runs on a thread of its own, over its
 // own connection, while the window goes on answering; a failure comes back to the frame.
-void postOffThread(Database& db, const Session& session, PostingScope scope)
+void postOffThread(Database& db, const Session& session)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const ConnectionSpec spec = db.spec();
@@ -39,7 +39,7 @@ void postOffThread(Database& db, const Session& session, PostingScope scope)
         try {
             auto own = Database::open(spec);
             copy.MainConnection = own.get();
-            PostRecords(*own, copy, scope);
+            PostRecords(*own, copy);
         } catch (const DbError& e) {
             failure = e;
         }
@@ -97,9 +97,7 @@ Program::Program(const ProgramOptions& options)
     m_frame->setLoginHooks(hooks);
     // Every list grid of the program offers "Export to Excel…" on its context menu.
     InstallGridExportMenu(m_frame.get());
-    m_frame->setPostingRun([this](Database& db, bool full) {
-        postOffThread(db, m_session, full ? PostingScope::Full : PostingScope::Incremental);
-    });
+    m_frame->setPostingRun([this](Database& db) { postOffThread(db, m_session); });
 }
 
 Program::~Program()

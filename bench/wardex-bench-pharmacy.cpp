@@ -23,7 +23,6 @@
 #include "Consumption.h"
 #include "PagedGridModel.h"
 #include "PharmacyData.h"
-#include "PharmacyDocuments.h"
 #include "PostingRun.h"
 #include "ReportData.h"
 #include "SaleDesk.h"
@@ -110,8 +109,24 @@ std::map<QString, double> measure(Database& db, int runs)
         // A card and a note of ten lines; rolled back with the sale.
         db.exec(QStringLiteral("insert into Supplier (SID, Name) values (-77, 'Bench')"
                                " on conflict (SID) do nothing"));
+        PurchaseCard card;
+        card.supplier = -77;
+        card.onAccount = true;
         IssueNote note;
-        const PurchaseCard card = benchPurchase(r, &note);
+        note.point = 2;
+        for (int i = 1; i <= 10; ++i) {
+            PurchaseLine l;
+            l.sno = i;
+            l.code = QString::number(i * 7);
+            l.batch = QStringLiteral("BENCH%1").arg(r);
+            l.expiry = QStringLiteral("Dec-2030");
+            l.tp = 10 + i;
+            l.retail = 12 + i;
+            l.qty = 10;
+            l.bon = 1;
+            card.lines.append(l);
+            note.lines.append({i, l.code, QString(), l.batch, 5});
+        }
         SaveResult saved;
         purchaseSave.push_back(
             timed([&] { saved = PurchaseDesk(db, session, PurchaseKind::Purchase).save(card); }));
@@ -135,8 +150,28 @@ std::map<QString, double> measure(Database& db, int runs)
         if (!sold.ok())
             throw DbError(sold.problem ? sold.problem->text : QStringLiteral("sale"));
         // The same thirteen rows, inserted bare in one transaction.
-        bare.push_back(timed(
-            [&] { bareSale(db, QStringLiteral("BENCHBARE%1").arg(r), patient, saleLines); }));
+        bare.push_back(timed([&] {
+            Transaction rows(db);
+            const qint64 no = db.insertReturning(
+                QStringLiteral("insert into InvM (RNDT, Dat, InvTime, PID, Net, Total)"
+                               " values (?, ?, '12:00:00', ?, 1000, 1000) returning InvNo"),
+                {QStringLiteral("BENCHBARE%1").arg(r), QDate(2026, 3, 2), patient});
+            for (const SaleLine& l : saleLines)
+                db.exec(QStringLiteral("insert into Invoice (InvNo, sno, RNDT, Code, name, Batch,"
+                                       " STP, Qty, Units, Pack, Net, Cost, Profit)"
+                                       " values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                        {no, l.sno, QStringLiteral("BENCHBARE%1").arg(r), l.code, l.name, l.batch,
+                         l.stp, l.qty, l.units, l.pack, l.net(), l.cost, l.profit()});
+            for (int side = 0; side < 2; ++side)
+                db.exec(QStringLiteral("insert into AccTransactions (AccTID, RefID, PerID, RNDT,"
+                                       " LOC, TrDate, TrTime, Description, DR, CR, RSNO, SnID)"
+                                       " values (?, ?, ?, ?, 11, ?, '12:00:00', 'bench', ?, ?, ?,"
+                                       " 1)"),
+                        {side ? 108 : 107, side ? 107 : 108, patient,
+                         QStringLiteral("BENCHBARE%1").arg(r), QDate(2026, 3, 2),
+                         side ? 0.0 : 1000.0, side ? 1000.0 : 0.0, patient});
+            rows.commit();
+        }));
     }
     // Reports only read: no transaction to undo.
     for (int r = 0; r < runs; ++r) {

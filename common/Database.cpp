@@ -1,11 +1,8 @@
 #include "Database.h"
 
 #include "Dialect.h"
-#include "StatementCount.h"
 
 #include <QAtomicInt>
-#include <QHash>
-#include <QMutex>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -16,16 +13,6 @@ namespace wdx {
 
 namespace {
 QAtomicInt g_connectionCounter;
-
-// Statements sent, by connection (see statementCount()).
-QMutex g_sentMutex;
-QHash<const Database*, qint64> g_sent;
-
-void countStatement(const Database* db, int n = 1)
-{
-    QMutexLocker lock(&g_sentMutex);
-    g_sent[db] += n;
-}
 
 bool isUniqueError(const QSqlError& err)
 {
@@ -111,14 +98,6 @@ Database::~Database()
         }
     }
     QSqlDatabase::removeDatabase(m_name);
-    QMutexLocker lock(&g_sentMutex);
-    g_sent.remove(this);
-}
-
-qint64 statementCount(const Database& db)
-{
-    QMutexLocker lock(&g_sentMutex);
-    return g_sent.value(&db);
 }
 
 void Database::throwError(const QSqlError& err, const QString& sql)
@@ -147,7 +126,6 @@ QSqlQuery Database::exec(const QString& sql, const QVariantList& params)
 {
     QSqlQuery q(handle());
     q.setForwardOnly(true);
-    countStatement(this);
     if (params.isEmpty()) {
         if (!q.exec(sql))
             failed(q, sql);
@@ -220,7 +198,7 @@ Transaction::Transaction(Database& db) : m_db(db)
             // Take the write lock at once so two workstations queue instead of deadlocking
             // when both upgrade a read lock later.
             db.exec(QStringLiteral("BEGIN IMMEDIATE"));
-        } else if (countStatement(&db), !db.handle().transaction()) {
+        } else if (!db.handle().transaction()) {
             db.throwError(db.handle().lastError(), QStringLiteral("BEGIN"));
         }
     } else {
@@ -237,7 +215,7 @@ void Transaction::commit()
     if (m_savepoint.isEmpty()) {
         if (m_db.engine() == Engine::SQLite)
             m_db.exec(QStringLiteral("COMMIT"));
-        else if (countStatement(&m_db), !m_db.handle().commit()) {
+        else if (!m_db.handle().commit()) {
             m_db.m_failedInTransaction.clear();
             m_db.throwError(m_db.handle().lastError(), QStringLiteral("COMMIT"));
         }
@@ -255,7 +233,6 @@ Transaction::~Transaction()
         return;
     --m_db.m_depth;
     QSqlQuery q(m_db.handle());
-    countStatement(&m_db, m_savepoint.isEmpty() ? 1 : 2);
     if (m_savepoint.isEmpty()) {
         if (m_db.engine() == Engine::SQLite)
             q.exec(QStringLiteral("ROLLBACK"));

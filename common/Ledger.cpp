@@ -4,7 +4,6 @@
 #include "Clock.h"
 #include "Dialect.h"
 #include "Format.h"
-#include "KeyRows.h"
 #include "Money.h"
 #include "Session.h"
 
@@ -122,6 +121,28 @@ int openSessionForPosting(Database& db, int counter, int userId)
         }
     }
     throw LedgerError(QStringLiteral("There is no open cash session for this counter."));
+}
+
+// An element of a PostgreSQL array literal: NULL, a number, or a quoted text.
+QString arrayNumber(const QVariant& v)
+{
+    return v.isNull() || !v.isValid() ? QStringLiteral("NULL")
+                                      : QString::number(v.toDouble(), 'g', 17);
+}
+
+QString arrayInteger(const QVariant& v)
+{
+    return v.isNull() || !v.isValid() ? QStringLiteral("NULL") : QString::number(v.toLongLong());
+}
+
+QString arrayText(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return QStringLiteral("NULL");
+    QString t = v.toString();
+    t.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    t.replace(QLatin1Char('"'), QLatin1String("\\\""));
+    return QLatin1Char('"') + t + QLatin1Char('"');
 }
 
 } // namespace
@@ -252,15 +273,17 @@ void Ledger::postBatch(const LedgerEntry& entry)
         for (const LedgerLine& l : entry.lines) {
             acc << QString::number(l.AccTID);
             ref << QString::number(l.RefID);
-            per << sqlarray::integer(l.PerID);
-            tmp << sqlarray::text(l.TmpRNDT.isEmpty() ? QVariant() : QVariant(l.TmpRNDT));
-            text << sqlarray::text(l.Description);
-            dr << sqlarray::number(stored(l.DR));
-            cr << sqlarray::number(stored(l.CR));
-            rsno << sqlarray::integer(l.RSNO);
-            csum << sqlarray::number(l.CSum);
+            per << arrayInteger(l.PerID);
+            tmp << arrayText(l.TmpRNDT.isEmpty() ? QVariant() : QVariant(l.TmpRNDT));
+            text << arrayText(l.Description);
+            dr << arrayNumber(stored(l.DR));
+            cr << arrayNumber(stored(l.CR));
+            rsno << arrayInteger(l.RSNO);
+            csum << arrayNumber(l.CSum);
         }
-        auto array = [](const QStringList& items) { return QVariant(sqlarray::literal(items)); };
+        auto array = [](const QStringList& items) {
+            return QVariant(QLatin1Char('{') + items.join(QLatin1Char(',')) + QLatin1Char('}'));
+        };
         m_db.exec(
             QStringLiteral(
                 "insert into AccTransactions (Acc_pID, AccTID, RefID, PerID, RNDT, TmpRNDT, LOC,"

@@ -2,7 +2,6 @@
 
 #include "ConflictRetry.h"
 #include "Database.h"
-#include "KeyRows.h"
 #include "Session.h"
 #include "StockModel.h"
 
@@ -132,7 +131,6 @@ SaveResult ConsumptionDesk::save(const ConsumptionNote& note)
                                " RETURNING CSNo"),
                 {note.date, note.point, m_session.ComputerName, m_session.CurrentUserId});
             QList<StockLine> moved;
-            QList<QVariantList> rows;
             int sno = 0;
             for (const ConsumptionLine& l : note.lines) {
                 ++sno;
@@ -149,15 +147,12 @@ SaveResult ConsumptionDesk::save(const ConsumptionNote& note)
                                           QStringLiteral("Quantity"), QStringLiteral("txtQty"));
                     return r;
                 }
-                rows.append({no, sno, l.code, l.name, l.batch, l.qty, l.units});
+                m_db.exec(
+                    QStringLiteral("INSERT INTO ConsumeDet (CSNo, sno, Code, name, Batch, Qty,"
+                                   " Units) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                    {no, sno, l.code, l.name, l.batch, l.qty, l.units});
                 moved.append({Movement::Consumption, sno, l.code, l.batch, note.point});
             }
-            using T = KeyRows::Type;
-            insertRows(m_db, QStringLiteral("ConsumeDet"),
-                       {{QStringLiteral("CSNo"), T::Integer}, {QStringLiteral("sno"), T::Integer},
-                        {QStringLiteral("Code")}, {QStringLiteral("name")}, {QStringLiteral("Batch")},
-                        {QStringLiteral("Qty"), T::Integer}, {QStringLiteral("Units"), T::Integer}},
-                       rows);
             const QList<Shortage> shortages = StockModel(m_db).settle(moved);
             if (!shortages.isEmpty()) {
                 // What the short place held before this note: what it holds now plus every unit

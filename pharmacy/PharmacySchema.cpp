@@ -397,11 +397,6 @@ SchemaPart pharmacySchema()
                        " CSNo INTEGER,"
                        " PRIMARY KEY (compN, UID, sno))"),
         stockTotalsTable(),
-        // The posting run's watermark: per kind of document ('purchase' cards, 'issue' notes,
-        // 'sale' invoices), the highest number it has verified.
-        QStringLiteral("CREATE TABLE PostingMark ("
-                       " Kind {TEXT} NOT NULL PRIMARY KEY,"
-                       " Mark BIGINT NOT NULL DEFAULT 0)"),
         // Working lines of a supplier payment being entered.
         QStringLiteral("CREATE TABLE TempSupp ("
                        " LineID {ID},"

@@ -32,8 +32,8 @@ QStringList pharmacyViews()
         // Main store per item and per batch: opening stock, purchases less returns, less what
         // went to the points and plus what came back; paid packs taken beyond what remains
         // come out of the bonus packs.
-        QStringLiteral("CREATE VIEW QryNetQty AS ") + stocksql::storeNet(false, stocksql::Filter::All),
-        QStringLiteral("CREATE VIEW QB1NetQty AS ") + stocksql::storeNet(true, stocksql::Filter::All),
+        QStringLiteral("CREATE VIEW QryNetQty AS ") + stocksql::storeNet(false, false),
+        QStringLiteral("CREATE VIEW QB1NetQty AS ") + stocksql::storeNet(true, false),
         pointMovement(QStringLiteral("Q33OP"),
                       QStringLiteral("SELECT Code AS code, ISSID AS IssID, OpQty AS Qty,"
                                      " OpUnit AS Unit FROM StockIssued")),

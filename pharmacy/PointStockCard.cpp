@@ -5,7 +5,7 @@
 #include "ItemCatalogue.h"
 #include "Routines.h"
 #include "Session.h"
-#include "StockModel.h"
+#include "StockQuantities.h"
 
 #include <QSqlQuery>
 
@@ -139,7 +139,16 @@ std::optional<Problem> PointStockCard::save(int point, PointItemFields& f)
                                  " WHERE Code = ? AND ISSID = ?"),
                   {pack, qRound64(f.minQty.toDouble()), f.location.trimmed(), code, point});
         if (stored.toLongLong() != pack) {
-            StockModel(m_db).recountPoint(code, point);
+            // Loose units are counted against the pack size.
+            ChkQtyIssue(m_db, code, point);
+            QSqlQuery b = m_db.exec(QStringLiteral("SELECT Batch FROM BatchExpIssued"
+                                                   " WHERE Code = ? AND IssID = ?"),
+                                    {code, point});
+            QStringList batches;
+            while (b.next())
+                batches.append(b.value(0).toString());
+            for (const QString& batch : batches)
+                ChkQtyIssueBatch(m_db, code, point, batch);
         }
         tx.commit();
     } catch (const DbError& e) {

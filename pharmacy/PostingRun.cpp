@@ -6,11 +6,9 @@
 #include "StockModel.h"
 #include "StockQuantities.h"
 
-#include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTime>
-#include <algorithm>
 #include <tuple>
 
 namespace wdx {
@@ -57,20 +55,18 @@ int removeOrphanBatches(Database& db)
     return removed;
 }
 
-// 2. Purchase lines kept only in their copy, for cards whose header exists, numbered above
-// `from`.
-int restorePurchaseLines(Database& db, qint64 from)
+// 2. Purchase lines kept only in their copy, for cards whose header exists.
+int restorePurchaseLines(Database& db)
 {
     const auto lost =
         rows(db, QStringLiteral("SELECT t.LineID, t.Code, t.Batch FROM PurchaseTemp t"
                                 " WHERE NOT EXISTS (SELECT 1 FROM Purchase p WHERE p.Crd = t.Crd)"
                                 " AND EXISTS (SELECT 1 FROM PurchM h WHERE h.Crd = t.Crd)"
                                 " AND EXISTS (SELECT 1 FROM Stock s WHERE s.Code = t.Code)"
-                                " AND t.SNO IS NOT NULL AND t.Batch IS NOT NULL AND t.Crd > ?"
+                                " AND t.SNO IS NOT NULL AND t.Batch IS NOT NULL"
                                 " AND t.LineID = (SELECT MIN(t2.LineID) FROM PurchaseTemp t2"
                                 "   WHERE t2.Crd = t.Crd AND t2.SNO = t.SNO)"
-                                " ORDER BY t.Crd, t.SNO"),
-                 {from});
+                                " ORDER BY t.Crd, t.SNO"));
     int restored = 0;
     for (const QVariantList& l : lost) {
         restored +=
@@ -93,9 +89,9 @@ int restorePurchaseLines(Database& db, qint64 from)
     return restored;
 }
 
-// 3. Issue lines kept only in their copy, for notes whose header exists, numbered above
-// `from`; the point's rows are made when missing and recomputed with the store's.
-int restoreIssueLines(Database& db, qint64 from, QStringList* held)
+// 3. Issue lines kept only in their copy, for notes whose header exists; the point's rows
+// are made when missing and recomputed with the store's.
+int restoreIssueLines(Database& db, QStringList* held)
 {
     const auto lost = rows(
         db, QStringLiteral("SELECT t.LineID, t.Code, t.Batch, h.IssID, t.IssNo, t.SNO"
@@ -103,11 +99,10 @@ int restoreIssueLines(Database& db, qint64 from, QStringList* held)
                            " JOIN IssueM h ON h.IssNo = t.IssNo"
                            " WHERE NOT EXISTS (SELECT 1 FROM IssueDet d WHERE d.IssNo = t.IssNo)"
                            " AND EXISTS (SELECT 1 FROM Stock s WHERE s.Code = t.Code)"
-                           " AND t.SNO IS NOT NULL AND t.Batch IS NOT NULL AND t.IssNo > ?"
+                           " AND t.SNO IS NOT NULL AND t.Batch IS NOT NULL"
                            " AND t.LineID = (SELECT MIN(t2.LineID) FROM IssueDetTemp t2"
                            "   WHERE t2.IssNo = t.IssNo AND t2.SNO = t.SNO)"
-                           " ORDER BY t.IssNo, t.SNO"),
-        {from});
+                           " ORDER BY t.IssNo, t.SNO"));
     StockModel stock(db);
     int restored = 0;
     for (const QVariantList& l : lost) {
@@ -126,9 +121,9 @@ int restoreIssueLines(Database& db, qint64 from, QStringList* held)
         const QString code = l.at(1).toString();
         const QString batch = l.at(2).toString();
         const int point = l.at(3).toInt();
-        // The settle makes the point's rows when missing and recomputes the store's and the
-        // point's.
         stock.lockItems({code});
+        stock.ensurePointItem(code, point);
+        stock.ensurePointBatch(code, batch, point);
         if (!stock.settle({{Movement::Issue, l.at(5).toInt(), code, batch, point}}).isEmpty()) {
             if (held)
                 held->append(QStringLiteral("note %1 line %2 (%3, batch %4)")
@@ -137,6 +132,10 @@ int restoreIssueLines(Database& db, qint64 from, QStringList* held)
                                  .arg(code, batch));
             continue; // rolled back with its savepoint
         }
+        UpdateQty(db, code);
+        UpdateBatchQtyM(db, code, batch);
+        ChkQtyIssue(db, code, point);
+        ChkQtyIssueBatch(db, code, point, batch);
         line.commit();
         restored += added;
     }
@@ -144,18 +143,16 @@ int restoreIssueLines(Database& db, qint64 from, QStringList* held)
 }
 
 // 4. One store batch per purchased (Code, Batch) that has none, priced as its latest purchase.
-// The movement totals name every purchased key, so the search reads keys, not lines; only
-// keys purchased on cards numbered above `from` count.
-int makeStoreBatches(Database& db, qint64 from)
+// The movement totals name every purchased key, so the search reads keys, not lines.
+int makeStoreBatches(Database& db)
 {
     const auto missing =
         rows(db, QStringLiteral("SELECT t.Code, t.Batch FROM StockTotals t WHERE t.Kind = 1"
                                 " AND NOT EXISTS (SELECT 1 FROM BatchExpiry e"
                                 "   WHERE e.Code = t.Code AND e.Batch = t.Batch)"
                                 " AND EXISTS (SELECT 1 FROM Purchase p"
-                                "   WHERE p.Code = t.Code AND p.Batch = t.Batch AND p.Crd > ?)"
-                                " ORDER BY t.Code, t.Batch"),
-                 {from});
+                                "   WHERE p.Code = t.Code AND p.Batch = t.Batch)"
+                                " ORDER BY t.Code, t.Batch"));
     StockModel stock(db);
     int made = 0;
     for (const QVariantList& k : missing) {
@@ -173,9 +170,8 @@ int makeStoreBatches(Database& db, qint64 from)
     return made;
 }
 
-// 5. A batch row at the issue's own point for every issued batch that has none there (issued
-// on notes numbered above `from`).
-int makePointBatches(Database& db, qint64 from)
+// 5. A batch row at the issue's own point for every issued batch that has none there.
+int makePointBatches(Database& db)
 {
     const auto missing = rows(
         db, QStringLiteral("SELECT t.Code, t.Batch, t.IssID FROM StockTotals t WHERE t.Kind = 3"
@@ -183,22 +179,20 @@ int makePointBatches(Database& db, qint64 from)
                            "   WHERE b.Code = t.Code AND b.Batch = t.Batch AND b.IssID = t.IssID)"
                            " AND EXISTS (SELECT 1 FROM IssueDet d JOIN IssueM m"
                            "   ON m.IssNo = d.IssNo WHERE d.Code = t.Code AND d.Batch = t.Batch"
-                           "   AND m.IssID = t.IssID AND m.IssNo > ?)"
-                           " ORDER BY t.Code, t.Batch, t.IssID"),
-        {from});
-    if (missing.isEmpty())
-        return 0;
-    // Settled as issues of those batches: the rows are made and every figure they touch is
-    // recomputed, a short one included (what is short was short before the run).
-    QList<StockLine> lines;
-    QStringList codes;
-    for (const QVariantList& k : missing) {
-        lines.append({Movement::Issue, 0, k.at(0).toString(), k.at(1).toString(), k.at(2).toInt()});
-        codes.append(k.at(0).toString());
-    }
+                           "   AND m.IssID = t.IssID)"
+                           " ORDER BY t.Code, t.Batch, t.IssID"));
     StockModel stock(db);
-    stock.lockItems(codes);
-    stock.settle(lines);
+    for (const QVariantList& k : missing) {
+        const QString code = k.at(0).toString();
+        const QString batch = k.at(1).toString();
+        const int point = k.at(2).toInt();
+        stock.ensurePointItem(code, point);
+        stock.ensurePointBatch(code, batch, point);
+        UpdateQty(db, code);
+        ChkQtyIssue(db, code, point);
+        UpdateBatchQtyM(db, code, batch);
+        ChkQtyIssueBatch(db, code, point, batch);
+    }
     return int(missing.size());
 }
 
@@ -219,15 +213,13 @@ int sessionAt(Database& db, const QDate& day, const QString& time)
     return open.isValid() && !open.isNull() ? open.toInt() : 1;
 }
 
-// 6. Sale invoices numbered above `from` with no ledger row at all get both, as their user, in
-// their session.
-int postMissingPairs(Database& db, const Session& session, qint64 from)
+// 6. Sale invoices with no ledger row at all get both, as their user, in their session.
+int postMissingPairs(Database& db, const Session& session)
 {
     const auto invoices = rows(
         db, QStringLiteral("SELECT m.InvNo, m.RNDT, m.Dat, m.InvTime, m.PID, m.PRNO, m.Net,"
-                           " m.UID FROM InvM m WHERE m.InvNo > ? AND NOT EXISTS (SELECT 1"
-                           "   FROM AccTransactions a WHERE a.RNDT = m.RNDT) ORDER BY m.InvNo"),
-        {from});
+                           " m.UID FROM InvM m WHERE NOT EXISTS (SELECT 1 FROM AccTransactions a"
+                           "   WHERE a.RNDT = m.RNDT) ORDER BY m.InvNo"));
     Ledger ledger(db, session);
     for (const QVariantList& i : invoices) {
         const QString n = i.at(0).toString();
@@ -249,15 +241,14 @@ int postMissingPairs(Database& db, const Session& session, qint64 from)
     return int(invoices.size());
 }
 
-// 7. Sale invoices numbered above `from` left with one ledger row get the other half of the
-// same amount. A row whose amounts were set to 0 still counts and is left alone.
-int completeHalves(Database& db, const Session& session, qint64 from)
+// 7. Sale invoices left with one ledger row get the other half of the same amount. A row
+// whose amounts were set to 0 still counts and is left alone.
+int completeHalves(Database& db, const Session& session)
 {
     const auto single = rows(
         db, QStringLiteral("SELECT m.InvNo, m.RNDT FROM InvM m"
-                           " JOIN AccTransactions a ON a.RNDT = m.RNDT WHERE m.InvNo > ?"
-                           " GROUP BY m.InvNo, m.RNDT HAVING COUNT(a.TrID) = 1 ORDER BY m.InvNo"),
-        {from});
+                           " JOIN AccTransactions a ON a.RNDT = m.RNDT"
+                           " GROUP BY m.InvNo, m.RNDT HAVING COUNT(a.TrID) = 1 ORDER BY m.InvNo"));
     Ledger ledger(db, session);
     int completed = 0;
     for (const QVariantList& s : single) {
@@ -281,46 +272,6 @@ int completeHalves(Database& db, const Session& session, qint64 from)
         ++completed;
     }
     return completed;
-}
-
-// The kinds of numbered documents the watermark follows: kind, header table, number column.
-struct Marked {
-    const char* kind;
-    const char* table;
-    const char* number;
-};
-constexpr Marked Kinds[] = {
-    {"purchase", "PurchM", "Crd"}, {"issue", "IssueM", "IssNo"}, {"sale", "InvM", "InvNo"}};
-
-// Where a run starts, per kind: above nothing for a full run, above the mark less the overlap
-// for an incremental one. A mark beyond the newest number (documents emptied, numbering begun
-// again) counts as the newest number.
-QHash<QString, qint64> startsOf(Database& db, PostingScope scope)
-{
-    QHash<QString, qint64> from;
-    if (scope == PostingScope::Full)
-        return from;
-    for (const Marked& m : Kinds) {
-        QSqlQuery q = db.exec(QStringLiteral("SELECT COALESCE((SELECT Mark FROM PostingMark"
-                                             " WHERE Kind = ?), 0), COALESCE(MAX(%1), 0) FROM %2")
-                                  .arg(QLatin1String(m.number), QLatin1String(m.table)),
-                              {QLatin1String(m.kind)});
-        q.next();
-        const qint64 mark = std::min(q.value(0).toLongLong(), q.value(1).toLongLong());
-        from.insert(QLatin1String(m.kind), std::max<qint64>(0, mark - PostingOverlap));
-    }
-    return from;
-}
-
-// Sets each kind's mark to the newest number there is now: every one up to it was examined.
-void setMarks(Database& db)
-{
-    for (const Marked& m : Kinds)
-        db.exec(QStringLiteral("INSERT INTO PostingMark (Kind, Mark)"
-                               " SELECT ?, COALESCE(MAX(%1), 0) FROM %2 WHERE 1 = 1"
-                               " ON CONFLICT (Kind) DO UPDATE SET Mark = excluded.Mark")
-                    .arg(QLatin1String(m.number), QLatin1String(m.table)),
-                {QLatin1String(m.kind)});
 }
 
 } // namespace
@@ -355,7 +306,7 @@ QString PostingReport::summary() const
                       QLatin1Char('\n'));
 }
 
-PostingReport PostRecords(Database& db, const Session& session, PostingScope scope)
+PostingReport PostRecords(Database& db, const Session& session)
 {
     PostingReport r;
     Transaction tx(db);
@@ -363,19 +314,13 @@ PostingReport PostRecords(Database& db, const Session& session, PostingScope sco
     // missing ledger rows: the second waits for the first and then finds nothing.
     if (db.engine() == Engine::PostgreSQL)
         db.exec(QStringLiteral("SELECT 1 FROM (SELECT pg_advisory_xact_lock(2112)) l"));
-    const QHash<QString, qint64> from = startsOf(db, scope);
-    const qint64 purchases = from.value(QStringLiteral("purchase"));
-    const qint64 issues = from.value(QStringLiteral("issue"));
-    const qint64 sales = from.value(QStringLiteral("sale"));
-    if (scope == PostingScope::Full)
-        r.orphanBatches = removeOrphanBatches(db);
-    r.purchaseLines = restorePurchaseLines(db, purchases);
-    r.issueLines = restoreIssueLines(db, issues, &r.heldIssueLines);
-    r.storeBatches = makeStoreBatches(db, purchases);
-    r.pointBatches = makePointBatches(db, issues);
-    r.ledgerPairs = postMissingPairs(db, session, sales);
-    r.ledgerHalves = completeHalves(db, session, sales);
-    setMarks(db);
+    r.orphanBatches = removeOrphanBatches(db);
+    r.purchaseLines = restorePurchaseLines(db);
+    r.issueLines = restoreIssueLines(db, &r.heldIssueLines);
+    r.storeBatches = makeStoreBatches(db);
+    r.pointBatches = makePointBatches(db);
+    r.ledgerPairs = postMissingPairs(db, session);
+    r.ledgerHalves = completeHalves(db, session);
     tx.commit();
     return r;
 }

@@ -26,21 +26,10 @@ struct PostingReport {
     QString summary() const;
 };
 
-// How much a posting run examines. A full run does every step over every document; an
-// incremental one skips the orphan batches and examines the purchase cards, issue notes and
-// sale invoices numbered above the watermark less 1,000 (PostingMark), so that a save numbered
-// earlier but committed after the last run is still seen. Both then set the watermark to the
-// newest number of each kind.
-enum class PostingScope { Full, Incremental };
-
-// How many of the newest numbers of each kind an incremental run examines again.
-inline constexpr qint64 PostingOverlap = 1000;
-
 // Repairs what a workstation that stopped half-way through a save can leave behind: lines that
 // reached only their second copy, batch rows never made or belonging to nothing, and sale
 // invoices whose ledger rows are missing or one-sided. One transaction: a failure leaves
 // everything as it was and is thrown to the caller; a second run right after finds nothing.
-PostingReport PostRecords(Database& db, const Session& session,
-                          PostingScope scope = PostingScope::Full);
+PostingReport PostRecords(Database& db, const Session& session);
 
 } // namespace wdx

@@ -5,7 +5,6 @@
 #include "Database.h"
 #include "Dialect.h"
 #include "Format.h"
-#include "KeyRows.h"
 #include "Ledger.h"
 #include "Money.h"
 #include "Routines.h"
@@ -720,27 +719,19 @@ SaleResult SaleDesk::save(const SaleBill& input)
                             m_session.CurrentUserId,
                             bill.fromInvoice > 0 ? QVariant(bill.fromInvoice) : QVariant()});
             QList<StockLine> moved;
-            QList<QVariantList> rows;
             int sno = 0;
             for (const SaleLine& l : bill.lines) {
                 ++sno;
-                rows.append({number, sno, key, l.code.trimmed(), l.name, l.batch.trimmed(), l.stp,
-                             l.qty, l.units, l.pack, l.stax, l.disc, l.netAmount().toDb(), l.cost,
-                             l.tp, l.profitAmount().toDb()});
+                m_db.exec(QStringLiteral("INSERT INTO %1 (InvNo, sno, RNDT, Code, name, Batch, STP,"
+                                         " Qty, Units, Pack, Stax, Disc, Net, Cost, TP, Profit)"
+                                         " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                              .arg(linesTable),
+                          {number, sno, key, l.code.trimmed(), l.name, l.batch.trimmed(), l.stp,
+                           l.qty, l.units, l.pack, l.stax, l.disc, l.netAmount().toDb(), l.cost,
+                           l.tp, l.profitAmount().toDb()});
                 moved.append({sale ? Movement::Sale : Movement::SaleReturn, sno, l.code.trimmed(),
                               l.batch.trimmed(), 1});
             }
-            using T = KeyRows::Type;
-            insertRows(m_db, linesTable,
-                       {{QStringLiteral("InvNo"), T::Integer}, {QStringLiteral("sno"), T::Integer},
-                        {QStringLiteral("RNDT")}, {QStringLiteral("Code")}, {QStringLiteral("name")},
-                        {QStringLiteral("Batch")}, {QStringLiteral("STP"), T::Number},
-                        {QStringLiteral("Qty"), T::Integer}, {QStringLiteral("Units"), T::Integer},
-                        {QStringLiteral("Pack"), T::Integer}, {QStringLiteral("Stax"), T::Number},
-                        {QStringLiteral("Disc"), T::Number}, {QStringLiteral("Net"), T::Number},
-                        {QStringLiteral("Cost"), T::Number}, {QStringLiteral("TP"), T::Number},
-                        {QStringLiteral("Profit"), T::Number}},
-                       rows);
             const QList<Shortage> shortages = StockModel(m_db).settle(moved);
             if (!shortages.isEmpty()) {
                 shortLine = bill.lines.at(shortages.first().line - 1);

@@ -3,7 +3,6 @@
 #include "BatchExpiryDay.h"
 #include "ConflictRetry.h"
 #include "Database.h"
-#include "KeyRows.h"
 #include "Ledger.h"
 #include "Routines.h"
 #include "Session.h"
@@ -231,7 +230,6 @@ SaveResult PurchaseDesk::save(const PurchaseCard& card)
             StockModel stock(m_db);
             lockItemsOf(m_db, card.lines);
             QList<StockLine> moved;
-            QList<QVariantList> rows;
             QHash<int, int> requested;
             Money total;
             int sno = 0;
@@ -245,8 +243,13 @@ SaveResult PurchaseDesk::save(const PurchaseCard& card)
                     return r;
                 }
                 ++sno;
-                rows.append({crd, sno, key, l.code, l.name, l.batch, l.expiry, l.retail, l.cdisc,
-                             l.tp, l.disc, l.stax, 0, l.qty, l.bon, l.net()});
+                m_db.exec(
+                    QStringLiteral("INSERT INTO %1 (Crd, sno, RNDT, Code, name, Batch, Expiry,"
+                                   " Retail, CDisc, TP, Disc, Stax, Cost, Qty, Bon, Net)"
+                                   " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?)")
+                        .arg(lines),
+                    {crd, sno, key, l.code, l.name, l.batch, l.expiry, l.retail, l.cdisc, l.tp,
+                     l.disc, l.stax, l.qty, l.bon, l.net()});
                 if (purchase) {
                     // A new batch gets the item's next serial; a known one only its new prices.
                     m_db.exec(
@@ -267,17 +270,6 @@ SaveResult PurchaseDesk::save(const PurchaseCard& card)
                 requested.insert(sno, l.qty + l.bon);
                 total += l.netAmount();
             }
-            using T = KeyRows::Type;
-            insertRows(m_db, lines,
-                       {{QStringLiteral("Crd"), T::Integer}, {QStringLiteral("sno"), T::Integer},
-                        {QStringLiteral("RNDT")}, {QStringLiteral("Code")}, {QStringLiteral("name")},
-                        {QStringLiteral("Batch")}, {QStringLiteral("Expiry")},
-                        {QStringLiteral("Retail"), T::Number}, {QStringLiteral("CDisc"), T::Number},
-                        {QStringLiteral("TP"), T::Number}, {QStringLiteral("Disc"), T::Number},
-                        {QStringLiteral("Stax"), T::Number}, {QStringLiteral("Cost"), T::Number},
-                        {QStringLiteral("Qty"), T::Integer}, {QStringLiteral("Bon"), T::Integer},
-                        {QStringLiteral("Net"), T::Number}},
-                       rows);
             const QList<Shortage> short_ = stock.settle(moved);
             if (!short_.isEmpty()) {
                 r.problem = shortageMessage(short_, requested);
@@ -285,24 +277,15 @@ SaveResult PurchaseDesk::save(const PurchaseCard& card)
             }
             if (purchase) {
                 m_db.exec(QStringLiteral("DELETE FROM PurchaseTemp WHERE Crd = ?"), {crd});
-                // The second copy: the card's lines with their effective cost.
-                QList<QVariantList> copy;
                 sno = 0;
                 for (const PurchaseLine& l : card.lines)
-                    copy.append({++sno, crd, key, l.code, l.name, l.batch, l.tp, l.disc, l.stax,
-                                 l.effectiveCost(), l.qty, l.bon, l.net(), l.expiry, l.cdisc,
-                                 l.retail});
-                insertRows(m_db, QStringLiteral("PurchaseTemp"),
-                           {{QStringLiteral("SNO"), T::Integer}, {QStringLiteral("Crd"), T::Integer},
-                            {QStringLiteral("RNDT")}, {QStringLiteral("Code")},
-                            {QStringLiteral("Name")}, {QStringLiteral("Batch")},
-                            {QStringLiteral("TP"), T::Number}, {QStringLiteral("Disc"), T::Number},
-                            {QStringLiteral("Stax"), T::Number}, {QStringLiteral("Cost"), T::Number},
-                            {QStringLiteral("Qty"), T::Integer}, {QStringLiteral("Bon"), T::Integer},
-                            {QStringLiteral("Net"), T::Number}, {QStringLiteral("Expiry")},
-                            {QStringLiteral("CDisc"), T::Number},
-                            {QStringLiteral("Retail"), T::Number}},
-                           copy);
+                    m_db.exec(
+                        QStringLiteral("INSERT INTO PurchaseTemp (SNO, Crd, RNDT, Code, Name,"
+                                       " Batch, TP, Disc, Stax, Cost, Qty, Bon, Net, Expiry,"
+                                       " CDisc, Retail)"
+                                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                        {++sno, crd, key, l.code, l.name, l.batch, l.tp, l.disc, l.stax,
+                         l.effectiveCost(), l.qty, l.bon, l.net(), l.expiry, l.cdisc, l.retail});
             }
             // The card's total is the sum of its lines' cents, posted as a whole amount.
             const qint64 whole = total.whole().cents() / 100;
@@ -478,18 +461,18 @@ SaveResult IssueDesk::save(const IssueNote& note)
                 {note.date, note.point, m_session.ComputerName, m_session.CurrentUserId});
             StockModel stock(m_db);
             QList<StockLine> moved;
-            QList<QVariantList> rows;
             QHash<int, int> requested;
             int sno = 0;
             for (const IssueLine& l : note.lines) {
                 ++sno;
-                // The point's rows are created by the settle, once, with the item's prices of
-                // the first issue.
                 if (issue) {
                     if (!itemExists(m_db, l.code)) {
                         r.problem = noItem(l.code);
                         return r;
                     }
+                    // Created once, with the item's prices of the first issue.
+                    stock.ensurePointItem(l.code, note.point);
+                    stock.ensurePointBatch(l.code, l.batch, note.point);
                 } else if (m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM StockIssued"
                                                       " WHERE Code = ? AND IssID = ?"),
                                        {l.code, note.point})
@@ -500,30 +483,29 @@ SaveResult IssueDesk::save(const IssueNote& note)
                         QStringLiteral("New Item"), QStringLiteral("txtCode"));
                     return r;
                 }
-                rows.append({sno, no, l.code, l.name, l.batch, l.qty});
+                m_db.exec(
+                    issue ? QStringLiteral("INSERT INTO IssueDet (sno, IssNo, Code, name, Batch,"
+                                           " Qty) VALUES (?, ?, ?, ?, ?, ?)")
+                          : QStringLiteral("INSERT INTO IssRetDet (sno, IRNo, Code, name, Batch,"
+                                           " Qty) VALUES (?, ?, ?, ?, ?, ?)"),
+                    {sno, no, l.code, l.name, l.batch, l.qty});
                 moved.append({issue ? Movement::Issue : Movement::IssueReturn, sno, l.code, l.batch,
                               note.point});
                 requested.insert(sno, l.qty);
             }
-            using T = KeyRows::Type;
-            const QList<KeyRows::Column> columns = {
-                {QStringLiteral("sno"), T::Integer},
-                {issue ? QStringLiteral("IssNo") : QStringLiteral("IRNo"), T::Integer},
-                {QStringLiteral("Code")},
-                {QStringLiteral("name")},
-                {QStringLiteral("Batch")},
-                {QStringLiteral("Qty"), T::Integer}};
-            insertRows(m_db, issue ? QStringLiteral("IssueDet") : QStringLiteral("IssRetDet"),
-                       columns, rows);
             const QList<Shortage> short_ = stock.settle(moved);
             if (!short_.isEmpty()) {
                 r.problem = shortageMessage(short_, requested);
                 return r;
             }
             if (issue) {
-                // The second copy: the same rows.
                 m_db.exec(QStringLiteral("DELETE FROM IssueDetTemp WHERE IssNo = ?"), {no});
-                insertRows(m_db, QStringLiteral("IssueDetTemp"), columns, rows);
+                sno = 0;
+                for (const IssueLine& l : note.lines)
+                    m_db.exec(
+                        QStringLiteral("INSERT INTO IssueDetTemp (SNO, IssNo, Code, Name, Batch,"
+                                       " Qty) VALUES (?, ?, ?, ?, ?, ?)"),
+                        {++sno, no, l.code, l.name, l.batch, l.qty});
             }
             m_working.clear();
             tx.commit();

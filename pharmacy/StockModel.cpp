@@ -1,13 +1,12 @@
 #include "StockModel.h"
 
 #include "BatchExpiryDay.h"
+
 #include "Database.h"
-#include "KeyRows.h"
 #include "StockQuantities.h"
 #include "StockSql.h"
 #include "StockTotals.h"
 
-#include <QHash>
 #include <QMap>
 #include <QSqlQuery>
 #include <QStringList>
@@ -43,94 +42,30 @@ using BatchKey = std::pair<QString, QString>;
 using PointKey = std::pair<QString, int>;
 using PointBatchKey = std::tuple<QString, QString, int>;
 
-using Col = KeyRows::Column;
-const Col CodeCol{QStringLiteral("code")};
-const Col BatchCol{QStringLiteral("batch")};
-const Col PointCol{QStringLiteral("point"), KeyRows::Type::Integer};
-
-// Locks the rows of `table` whose key columns match one of the keys (the key table's columns
-// in the same order), in key order, so that every document takes its locks in the same order.
-// The lock is FOR NO KEY UPDATE: the rows' keys never change, and a stronger lock would also
-// wait on the key-share locks another document's lines take on the item as they are inserted
-// (a deadlock when two documents name the same items). SQLite needs none: a writing
-// transaction there already excludes every other writer.
-void lockRows(Database& db, const QString& table, const QStringList& columns, const KeyRows& keys)
+// Locks the rows of `table` whose key columns match one of the keys, in key order, so that
+// every document takes its locks in the same order. The lock is FOR NO KEY UPDATE: the rows'
+// keys never change, and a stronger lock would also wait on the key-share locks another
+// document's lines take on the item as they are inserted (a deadlock when two documents name
+// the same items). SQLite needs none: a writing transaction there already excludes every other
+// writer.
+void lockRows(Database& db, const QString& table, const QStringList& columns,
+              const QList<QVariantList>& keys)
 {
     if (db.engine() != Engine::PostgreSQL || keys.isEmpty())
         return;
-    QStringList match, order;
-    for (const QString& c : columns) {
-        const QString k = c.compare(QLatin1String("Code"), Qt::CaseInsensitive) == 0
-                              ? QStringLiteral("code")
-                          : c.compare(QLatin1String("Batch"), Qt::CaseInsensitive) == 0
-                              ? QStringLiteral("batch")
-                              : QStringLiteral("point");
-        match.append(QStringLiteral("t.%1 = k.%2").arg(c, k));
-        order.append(QStringLiteral("t.") + c);
+    QStringList one;
+    for (const QString& c : columns)
+        one.append(c + QStringLiteral(" = ?"));
+    const QString match = QLatin1Char('(') + one.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+    QStringList any;
+    QVariantList params;
+    for (const QVariantList& k : keys) {
+        any.append(match);
+        params += k;
     }
-    db.exec(keys.with() + QStringLiteral("SELECT 1 FROM k JOIN %1 t ON %2 ORDER BY %3"
-                                         " FOR NO KEY UPDATE OF t")
-                              .arg(table, match.join(QStringLiteral(" AND ")),
-                                   order.join(QStringLiteral(", "))),
-            keys.params);
-}
-
-// The store batches of the keys (code, batch) that have none yet, each with the next serial
-// within its item (in key order when one document brings several), the expiry given and the
-// prices given or else the item's.
-void createBatches(Database& db, const KeyRows& keys, const QVariant& expDate = {},
-                   const QVariant& retail = {}, const QVariant& tp = {})
-{
-    if (keys.isEmpty())
-        return;
-    db.exec(keys.with() +
-                QStringLiteral(
-                    "INSERT INTO BatchExpiry (SNO, Code, Batch, ExpDate, ExpiryDay, Retail, TP)"
-                    " SELECT COALESCE((SELECT MAX(b.SNO) FROM BatchExpiry b WHERE b.Code = k.code),"
-                    " 0) + ROW_NUMBER() OVER (PARTITION BY k.code ORDER BY k.n), k.code, k.batch,"
-                    " ?, ?, COALESCE(?, s.Retail, 0), COALESCE(?, s.TP, 0)"
-                    " FROM k LEFT JOIN Stock s ON s.Code = k.code"
-                    " WHERE NOT EXISTS (SELECT 1 FROM BatchExpiry e"
-                    " WHERE e.Code = k.code AND e.Batch = k.batch)"
-                    " ON CONFLICT (Code, Batch) DO NOTHING"),
-            keys.params + QVariantList{expDate, expiryDay(expDate.toString()), retail, tp});
-}
-
-// The rows of the keys (code, point) at their points, with the item's name, packing and prices,
-// one unit to a pack.
-void createPointItems(Database& db, const KeyRows& keys)
-{
-    if (keys.isEmpty())
-        return;
-    db.exec(keys.with() +
-                QStringLiteral(
-                    "INSERT INTO StockIssued (ISSID, Code, Name, Packing, Retail, CDisc, TP, Disc,"
-                    " Cost, Stax, Pack, Location)"
-                    " SELECT k.point, s.Code, s.Name, s.Packing, s.Retail, s.CDisc, s.TP, s.Disc,"
-                    " s.Cost, s.Stax, 1, 'ABC' FROM k JOIN Stock s ON s.Code = k.code"
-                    " WHERE NOT EXISTS (SELECT 1 FROM StockIssued t"
-                    " WHERE t.Code = k.code AND t.ISSID = k.point)"
-                    " ON CONFLICT (Code, ISSID) DO NOTHING"),
-            keys.params);
-}
-
-// The point batches of the keys (code, batch, point), each with the next serial within its
-// item and point.
-void createPointBatches(Database& db, const KeyRows& keys)
-{
-    if (keys.isEmpty())
-        return;
-    db.exec(keys.with() +
-                QStringLiteral(
-                    "INSERT INTO BatchExpIssued (SNO, IssID, Code, Batch)"
-                    " SELECT COALESCE((SELECT MAX(b.SNO) FROM BatchExpIssued b"
-                    " WHERE b.Code = k.code AND b.IssID = k.point), 0)"
-                    " + ROW_NUMBER() OVER (PARTITION BY k.code, k.point ORDER BY k.n),"
-                    " k.point, k.code, k.batch FROM k"
-                    " WHERE NOT EXISTS (SELECT 1 FROM BatchExpIssued t"
-                    " WHERE t.Code = k.code AND t.Batch = k.batch AND t.IssID = k.point)"
-                    " ON CONFLICT (Code, Batch, IssID) DO NOTHING"),
-            keys.params);
+    db.exec(QStringLiteral("SELECT 1 FROM %1 WHERE %2 ORDER BY %3 FOR NO KEY UPDATE")
+                .arg(table, any.join(QStringLiteral(" OR ")), columns.join(QStringLiteral(", "))),
+            params);
 }
 
 // What a point row holds: packs, loose units and the total in units.
@@ -139,6 +74,11 @@ struct Held {
     qint64 units = 0;
     qint64 total = 0;
 };
+
+Held held(const QSqlQuery& q)
+{
+    return {q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong()};
+}
 
 void step(const StockProgress& progress, int done, int total)
 {
@@ -151,67 +91,60 @@ void step(const StockProgress& progress, int done, int total)
 void StockModel::ensureBatch(const QString& code, const QString& batch, const QString& expDate,
                              const QVariant& retail, const QVariant& tp)
 {
-    createBatches(m_db, KeyRows(m_db.engine(), {CodeCol, BatchCol}, {{code, batch}}),
-                  expDate.isNull() ? QVariant() : QVariant(expDate), retail, tp);
+    m_db.exec(QStringLiteral("INSERT INTO BatchExpiry (SNO, Code, Batch, ExpDate, ExpiryDay,"
+                             " Retail, TP)"
+                             " SELECT COALESCE(MAX(b.SNO), 0) + 1, ?, ?, ?, ?,"
+                             " COALESCE(?, (SELECT s.Retail FROM Stock s WHERE s.Code = ?), 0),"
+                             " COALESCE(?, (SELECT s.TP FROM Stock s WHERE s.Code = ?), 0)"
+                             " FROM BatchExpiry b WHERE b.Code = ?"
+                             " ON CONFLICT (Code, Batch) DO NOTHING"),
+              {code, batch, expDate.isNull() ? QVariant() : QVariant(expDate), expiryDay(expDate),
+               retail, code, tp, code, code});
 }
 
 void StockModel::ensurePointItem(const QString& code, int point)
 {
-    createPointItems(m_db, KeyRows(m_db.engine(), {CodeCol, PointCol}, {{code, point}}));
+    m_db.exec(QStringLiteral(
+                  "INSERT INTO StockIssued (ISSID, Code, Name, Packing, Retail, CDisc, TP, Disc,"
+                  " Cost, Stax, Pack, Location)"
+                  " SELECT ?, Code, Name, Packing, Retail, CDisc, TP, Disc, Cost, Stax, 1, 'ABC'"
+                  " FROM Stock WHERE Code = ?"
+                  " ON CONFLICT (Code, ISSID) DO NOTHING"),
+              {point, code});
 }
 
 void StockModel::ensurePointBatch(const QString& code, const QString& batch, int point)
 {
-    createPointBatches(m_db,
-                       KeyRows(m_db.engine(), {CodeCol, BatchCol, PointCol}, {{code, batch, point}}));
+    m_db.exec(QStringLiteral("INSERT INTO BatchExpIssued (SNO, IssID, Code, Batch)"
+                             " SELECT COALESCE(MAX(b.SNO), 0) + 1, ?, ?, ?"
+                             " FROM BatchExpIssued b WHERE b.Code = ? AND b.IssID = ?"
+                             " ON CONFLICT (Code, Batch, IssID) DO NOTHING"),
+              {point, code, batch, code, point});
 }
 
 void StockModel::lockItems(const QStringList& codes)
 {
-    QMap<QString, QString> sorted;
-    for (const QString& c : codes)
-        if (!sorted.contains(fold(c)))
-            sorted.insert(fold(c), c.trimmed());
+    QStringList sorted = codes;
+    sorted.sort(Qt::CaseInsensitive);
+    sorted.removeDuplicates();
     QList<QVariantList> keys;
     for (const QString& c : sorted)
         keys.append({c});
-    lockRows(m_db, QStringLiteral("Stock"), {QStringLiteral("Code")},
-             KeyRows(m_db.engine(), {CodeCol}, keys));
-}
-
-void StockModel::recountPoint(const QString& code, int point)
-{
-    QList<QVariantList> batches;
-    QSqlQuery b = m_db.exec(
-        QStringLiteral("SELECT Batch FROM BatchExpIssued WHERE Code = ? AND IssID = ? ORDER BY Batch"),
-        {code, point});
-    while (b.next())
-        batches.append({code, b.value(0).toString(), point});
-    const KeyRows item(m_db.engine(), {CodeCol, PointCol}, {{code, point}});
-    m_db.exec(item.with() + stocksql::updatePoint(false, stocksql::Filter::Keys, true), item.params);
-    if (batches.isEmpty())
-        return;
-    const KeyRows rows(m_db.engine(), {CodeCol, BatchCol, PointCol}, batches);
-    m_db.exec(rows.with() + stocksql::updatePoint(true, stocksql::Filter::Keys, true), rows.params);
+    lockRows(m_db, QStringLiteral("Stock"), {QStringLiteral("Code")}, keys);
 }
 
 QList<Shortage> StockModel::settle(const QList<StockLine>& lines)
 {
-    // Distinct keys in a fixed order (QMap sorts them), each code spelt as its first line spells
-    // it, so that the keys of one item always name it alike.
-    QHash<QString, QString> spelling;
-    for (const StockLine& l : lines)
-        if (!spelling.contains(fold(l.code)))
-            spelling.insert(fold(l.code), l.code.trimmed());
-    QMap<QString, QVariantList> storeItems;
-    QMap<BatchKey, QVariantList> storeBatches;
-    QMap<PointKey, QVariantList> pointItems;
-    QMap<PointBatchKey, QVariantList> pointBatches;
+    // Distinct keys in a fixed order (QMap sorts them).
+    QMap<QString, QString> storeItems;
+    QMap<BatchKey, BatchKey> storeBatches;
+    QMap<PointKey, PointKey> pointItems;
+    QMap<PointBatchKey, PointBatchKey> pointBatches;
     for (const StockLine& l : lines) {
-        const QString code = spelling.value(fold(l.code));
+        const QString code = l.code.trimmed();
         const QString batch = l.batch.trimmed();
         if (movesStore(l.movement)) {
-            storeItems.insert(fold(code), {code});
+            storeItems.insert(fold(code), code);
             storeBatches.insert({fold(code), fold(batch)}, {code, batch});
         }
         if (movesPoint(l.movement)) {
@@ -220,67 +153,66 @@ QList<Shortage> StockModel::settle(const QList<StockLine>& lines)
             pointBatches.insert({fold(code), fold(batch), p}, {code, batch, p});
         }
     }
-    const Engine e = m_db.engine();
-    const KeyRows storeItemKeys(e, {CodeCol}, storeItems.values());
-    const KeyRows storeBatchKeys(e, {CodeCol, BatchCol}, storeBatches.values());
-    const KeyRows pointItemKeys(e, {CodeCol, PointCol}, pointItems.values());
-    const KeyRows pointBatchKeys(e, {CodeCol, BatchCol, PointCol}, pointBatches.values());
 
-    // One statement per table and step, whatever the number of lines: create the missing rows,
-    // lock every row in key order, recompute them and read back what each now holds.
-    createBatches(m_db, storeBatchKeys);
-    createPointItems(m_db, pointItemKeys);
-    createPointBatches(m_db, pointBatchKeys);
+    for (const BatchKey& k : storeBatches)
+        ensureBatch(k.first, k.second);
+    for (const PointKey& k : pointItems)
+        ensurePointItem(k.first, k.second);
+    for (const PointBatchKey& k : pointBatches)
+        ensurePointBatch(std::get<0>(k), std::get<1>(k), std::get<2>(k));
 
-    lockRows(m_db, QStringLiteral("Stock"), {QStringLiteral("Code")}, storeItemKeys);
+    QList<QVariantList> keys;
+    for (const QString& c : storeItems)
+        keys.append({c});
+    lockRows(m_db, QStringLiteral("Stock"), {QStringLiteral("Code")}, keys);
+    keys.clear();
+    for (const BatchKey& k : storeBatches)
+        keys.append({k.first, k.second});
     lockRows(m_db, QStringLiteral("BatchExpiry"), {QStringLiteral("Code"), QStringLiteral("Batch")},
-             storeBatchKeys);
+             keys);
+    keys.clear();
+    for (const PointKey& k : pointItems)
+        keys.append({k.first, k.second});
     lockRows(m_db, QStringLiteral("StockIssued"), {QStringLiteral("Code"), QStringLiteral("ISSID")},
-             pointItemKeys);
+             keys);
+    keys.clear();
+    for (const PointBatchKey& k : pointBatches)
+        keys.append({std::get<0>(k), std::get<1>(k), std::get<2>(k)});
     lockRows(m_db, QStringLiteral("BatchExpIssued"),
-             {QStringLiteral("Code"), QStringLiteral("Batch"), QStringLiteral("IssID")},
-             pointBatchKeys);
+             {QStringLiteral("Code"), QStringLiteral("Batch"), QStringLiteral("IssID")}, keys);
 
-    if (!storeItemKeys.isEmpty())
-        m_db.exec(storeItemKeys.with() + stocksql::updateStore(false, stocksql::Filter::Keys, true),
-                  storeItemKeys.params);
+    // Recompute, then read what each place now holds.
+    for (const QString& c : storeItems)
+        UpdateQty(m_db, c);
     QMap<BatchKey, qint64> storeLeft;
-    if (!storeBatchKeys.isEmpty()) {
-        QSqlQuery q = m_db.exec(storeBatchKeys.with() +
-                                    stocksql::updateStore(true, stocksql::Filter::Keys),
-                                storeBatchKeys.params);
-        while (q.next())
-            storeLeft.insert({fold(q.value(0).toString()), fold(q.value(1).toString())},
-                             q.value(2).toLongLong() + q.value(3).toLongLong());
+    for (auto it = storeBatches.cbegin(); it != storeBatches.cend(); ++it) {
+        UpdateBatchQtyM(m_db, it->first, it->second);
+        storeLeft.insert(it.key(), m_db.scalar(QStringLiteral("SELECT Qty + Bon FROM BatchExpiry"
+                                                              " WHERE Code = ? AND Batch = ?"),
+                                               {it->first, it->second})
+                                       .toLongLong());
     }
     QMap<PointKey, Held> pointLeft;
-    QMap<PointKey, qint64> packOf;
-    if (!pointItemKeys.isEmpty()) {
-        QSqlQuery q = m_db.exec(pointItemKeys.with() +
-                                    stocksql::updatePoint(false, stocksql::Filter::Keys, true),
-                                pointItemKeys.params);
-        while (q.next()) {
-            const PointKey k{fold(q.value(0).toString()), q.value(1).toInt()};
-            const qint64 packs = q.value(2).toLongLong();
-            const qint64 units = q.value(3).toLongLong();
-            const qint64 pack = q.value(4).toLongLong();
-            pointLeft.insert(k, {packs, units, packs * pack + units});
-            packOf.insert(k, pack);
-        }
+    for (auto it = pointItems.cbegin(); it != pointItems.cend(); ++it) {
+        ChkQtyIssue(m_db, it->first, it->second);
+        QSqlQuery q = m_db.exec(QStringLiteral("SELECT Qty, Units, Qty * Pack + Units"
+                                               " FROM StockIssued WHERE Code = ? AND ISSID = ?"),
+                                {it->first, it->second});
+        if (q.next())
+            pointLeft.insert(it.key(), held(q));
     }
     QMap<PointBatchKey, Held> pointBatchLeft;
-    if (!pointBatchKeys.isEmpty()) {
-        QSqlQuery q = m_db.exec(pointBatchKeys.with() +
-                                    stocksql::updatePoint(true, stocksql::Filter::Keys, true),
-                                pointBatchKeys.params);
-        while (q.next()) {
-            const QString code = fold(q.value(0).toString());
-            const int point = q.value(2).toInt();
-            const qint64 packs = q.value(3).toLongLong();
-            const qint64 units = q.value(4).toLongLong();
-            pointBatchLeft.insert({code, fold(q.value(1).toString()), point},
-                                  {packs, units, packs * packOf.value({code, point}, 1) + units});
-        }
+    for (auto it = pointBatches.cbegin(); it != pointBatches.cend(); ++it) {
+        const auto& [code, batch, point] = *it;
+        ChkQtyIssueBatch(m_db, code, point, batch);
+        QSqlQuery q =
+            m_db.exec(QStringLiteral("SELECT b.Qty, b.Units, b.Qty * COALESCE(s.Pack, 1) + b.Units"
+                                     " FROM BatchExpIssued b LEFT JOIN StockIssued s"
+                                     " ON s.Code = b.Code AND s.ISSID = b.IssID"
+                                     " WHERE b.Code = ? AND b.Batch = ? AND b.IssID = ?"),
+                      {code, batch, point});
+        if (q.next())
+            pointBatchLeft.insert(it.key(), held(q));
     }
 
     // Loose units returned by customers may make up for packs: a point is short only when its
@@ -342,9 +274,9 @@ void StockModel::refreshStore(const StockProgress& progress)
     // The kept totals are made again from the lines too, so every later recomputation of one
     // item starts from figures the lines prove.
     rebuildStockTotals(m_db);
-    m_db.exec(stocksql::updateStore(false, stocksql::Filter::All));
+    m_db.exec(stocksql::updateStore(false, false));
     step(progress, 1, 2);
-    m_db.exec(stocksql::updateStore(true, stocksql::Filter::All));
+    m_db.exec(stocksql::updateStore(true, false));
     tx.commit();
     step(progress, 2, 2);
 }
@@ -355,17 +287,17 @@ void StockModel::refreshPoint(int point, const StockProgress& progress)
     step(progress, 0, 2);
     rebuildStockTotals(m_db);
     if (point > 0) {
-        m_db.exec(stocksql::updatePoint(false, stocksql::Filter::All) +
+        m_db.exec(stocksql::updatePoint(false, false) +
                       QStringLiteral(" AND StockIssued.ISSID = ?"),
                   {point});
         step(progress, 1, 2);
-        m_db.exec(stocksql::updatePoint(true, stocksql::Filter::All) +
+        m_db.exec(stocksql::updatePoint(true, false) +
                       QStringLiteral(" AND BatchExpIssued.IssID = ?"),
                   {point});
     } else {
-        m_db.exec(stocksql::updatePoint(false, stocksql::Filter::All));
+        m_db.exec(stocksql::updatePoint(false, false));
         step(progress, 1, 2);
-        m_db.exec(stocksql::updatePoint(true, stocksql::Filter::All));
+        m_db.exec(stocksql::updatePoint(true, false));
     }
     tx.commit();
     step(progress, 2, 2);

@@ -55,20 +55,16 @@ public:
     // A batch of the item at a point; its serial is the next within the item and point.
     void ensurePointBatch(const QString& code, const QString& batch, int point);
 
-    // Creates the quantity rows the lines need, locks every row they touch (always in the same
-    // order, so two documents never wait on each other), recomputes them from the movements and
-    // returns every line that leaves a store batch, a point item or a point batch below zero.
-    // The caller rolls back when the list is not empty. The number of statements does not grow
-    // with the number of lines.
+    // Locks the quantity rows the lines touch (always in the same order, so two documents
+    // never wait on each other), recomputes them from the movements and returns every line
+    // that leaves a store batch, a point item or a point batch below zero. The caller rolls
+    // back when the list is not empty.
     QList<Shortage> settle(const QList<StockLine>& lines);
     // Locks the items' store rows in code order (PostgreSQL). Every stock document takes these
     // locks first, before it writes a line or creates a quantity row: every other row it locks
     // or creates is keyed by one of these items, so two documents naming the same items queue
     // on the first of them instead of deadlocking further on.
     void lockItems(const QStringList& codes);
-    // The item's row at a point and its batches there, recomputed after the point's pack size
-    // changed: loose units are counted against the pack size.
-    void recountPoint(const QString& code, int point);
     // The message for a refused document, naming each short line.
     static Problem shortageProblem(const QList<Shortage>& shortages);
 

@@ -21,9 +21,8 @@ void UpdateBatchQtyM(Database& db, const QString& code, const QString& batch);
 
 // StockIssued.Qty and Units of the item at a point: opening + issued - returned to the store
 // - sold + returned by customers - consumed, in packs and loose units. A negative units total
-// borrows whole packs (units -3, 10 to a pack: one pack less and 7 units); a positive one makes
-// up for packs below zero (packs -1 and 13 units: 0 and 3) and is otherwise left as it is, even
-// when it reaches a whole pack.
+// borrows whole packs (units -3, 10 to a pack: one pack less and 7 units); a positive one is
+// left as it is, even when it reaches a whole pack.
 void ChkQtyIssue(Database& db, const QString& code, int issueId);
 
 // BatchExpIssued.Qty and Units of one batch at a point, as ChkQtyIssue with the point's pack

@@ -16,23 +16,17 @@ struct Branch {
     QString extra;  // a further condition of the branch, always applied
 };
 
-// A branch's match with one key: bound values ('?'), or the key table k, read first (SQLite
-// keeps the order of a CROSS JOIN), each key looking its lines up through the key index.
-QString condition(const Branch& b, bool perBatch, bool withPoint, bool keyed)
+QString condition(const Branch& b, bool perBatch, bool withPoint)
 {
-    auto is = [keyed](const QString& column, const char* key) {
-        return column + (keyed ? QStringLiteral(" = k.") + QLatin1String(key)
-                               : QStringLiteral(" = ?"));
-    };
-    QString c = is(b.code, "code");
+    QString c = b.code + QStringLiteral(" = ?");
     if (perBatch)
-        c += QStringLiteral(" AND ") + is(b.batch, "batch");
+        c += QStringLiteral(" AND ") + b.batch + QStringLiteral(" = ?");
     if (withPoint)
-        c += QStringLiteral(" AND ") + is(b.point, "point");
+        c += QStringLiteral(" AND ") + b.point + QStringLiteral(" = ?");
     return c;
 }
 
-QString unionOf(const QList<Branch>& branches, bool perBatch, bool withPoint, Filter filter)
+QString unionOf(const QList<Branch>& branches, bool perBatch, bool withPoint, bool filtered)
 {
     QStringList parts;
     for (const Branch& b : branches) {
@@ -41,13 +35,10 @@ QString unionOf(const QList<Branch>& branches, bool perBatch, bool withPoint, Fi
             select += QStringLiteral(", %1 AS IssID").arg(b.point);
         if (perBatch)
             select += QStringLiteral(", %1 AS Batch").arg(b.batch);
-        select += QStringLiteral(", %1 AS Q, %2 AS B FROM %3%4")
-                      .arg(b.first, b.second,
-                           filter == Filter::Keys ? QStringLiteral("k CROSS JOIN ") : QString(),
-                           b.from);
+        select += QStringLiteral(", %1 AS Q, %2 AS B FROM %3").arg(b.first, b.second, b.from);
         QStringList where;
-        if (filter != Filter::All)
-            where.append(condition(b, perBatch, withPoint, filter == Filter::Keys));
+        if (filtered)
+            where.append(condition(b, perBatch, withPoint));
         if (!b.extra.isEmpty())
             where.append(b.extra);
         if (!where.isEmpty())
@@ -142,7 +133,7 @@ QList<Branch> pointBranchList(bool perBatch, bool fromTotals)
 
 } // namespace
 
-QString storeNet(bool perBatch, Filter filter, bool fromTotals)
+QString storeNet(bool perBatch, bool filtered, bool fromTotals)
 {
     const QString keys = perBatch ? QStringLiteral("x.Code, x.Batch") : QStringLiteral("x.Code");
     const QString keyOut = perBatch ? QStringLiteral("t.Code AS code, t.Batch AS batch")
@@ -158,7 +149,7 @@ QString storeNet(bool perBatch, Filter filter, bool fromTotals)
                           " FROM (SELECT %2, CAST(COALESCE(SUM(x.Q), 0) AS BIGINT) AS P,"
                           " CAST(COALESCE(SUM(x.B), 0) AS BIGINT) AS F FROM (%3) x GROUP BY %2) t")
         .arg(keyOut, keys,
-             unionOf(storeBranchList(perBatch, fromTotals), perBatch, false, filter));
+             unionOf(storeBranchList(perBatch, fromTotals), perBatch, false, filtered));
 }
 
 int storeBranches(bool fromTotals)
@@ -166,7 +157,7 @@ int storeBranches(bool fromTotals)
     return int(storeBranchList(false, fromTotals).size());
 }
 
-QString pointNet(bool perBatch, Filter filter, bool fromTotals)
+QString pointNet(bool perBatch, bool filtered, bool fromTotals)
 {
     const QString keys =
         perBatch ? QStringLiteral("x.Code, x.IssID, x.Batch") : QStringLiteral("x.Code, x.IssID");
@@ -175,7 +166,7 @@ QString pointNet(bool perBatch, Filter filter, bool fromTotals)
     return QStringLiteral("SELECT %1, CAST(COALESCE(SUM(x.Q), 0) AS BIGINT) AS Qty,"
                           " CAST(COALESCE(SUM(x.B), 0) AS BIGINT) AS Unit"
                           " FROM (%2) x GROUP BY %3")
-        .arg(keyOut, unionOf(pointBranchList(perBatch, fromTotals), perBatch, true, filter),
+        .arg(keyOut, unionOf(pointBranchList(perBatch, fromTotals), perBatch, true, filtered),
              keys);
 }
 

@@ -133,8 +133,6 @@ QList<Step> steps()
         {16, addItemBarcode},
         // Batches keep their expiry as a date too, read from the text once.
         {17, addBatchExpiryDay},
-        // The posting run's watermark table (empty: the first run examines everything).
-        {18, completeTables},
     };
 }
 

@@ -461,7 +461,7 @@ void MainWindow::runPosting(bool automatic)
         return;
     m_posting = true;
     try {
-        m_postingRun(*m_connection, !automatic);
+        m_postingRun(*m_connection);
         ++m_postingRuns;
         // The menu's run was asked for: it says it is done (the timer's runs stay quiet).
         if (!automatic)

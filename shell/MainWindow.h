@@ -33,12 +33,8 @@ public:
                const ScreenRegistry& screens, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // The posting run the Server machine runs after login and every twelfth timer tick
-    // (incremental), and "Posting Records" runs on demand (full).
-    void setPostingRun(std::function<void(Database&, bool full)> run)
-    {
-        m_postingRun = std::move(run);
-    }
+    // The posting run the Server machine runs after login and every twelfth timer tick.
+    void setPostingRun(std::function<void(Database&)> run) { m_postingRun = std::move(run); }
     // What the Login command needs from outside the frame (bringing the database up to date).
     void setLoginHooks(const LoginHooks& hooks) { m_loginHooks = hooks; }
 
@@ -87,7 +83,7 @@ private:
     const SettingsFiles& m_files;
     std::unique_ptr<Database>& m_connection;
     const ScreenRegistry& m_screens;
-    std::function<void(Database&, bool full)> m_postingRun;
+    std::function<void(Database&)> m_postingRun;
     LoginHooks m_loginHooks;
     DailyMaintenance* m_maintenance;
 

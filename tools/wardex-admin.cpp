@@ -191,10 +191,6 @@ int main(int argc, char** argv)
         QStringLiteral("check: a file of refused documents' keys, one a line."),
         QStringLiteral("file"));
     cli.parser().addOption(refusedOption);
-    const QCommandLineOption incrementalOption(
-        QStringLiteral("incremental"),
-        QStringLiteral("post: examine only the documents numbered near or above the last run's."));
-    cli.parser().addOption(incrementalOption);
     const QCommandLineOption patientOption(
         QStringLiteral("patient"), QStringLiteral("export-fhir: a PR number of the patient."),
         QStringLiteral("prno"));
@@ -293,10 +289,7 @@ int main(int argc, char** argv)
             }
             schema::ensureCurrent(*db);
             const Session session = Session::administrator(SettingsFiles::computerName(), db.get());
-            const PostingReport report =
-                PostRecords(*db, session,
-                            cli.parser().isSet(incrementalOption) ? PostingScope::Incremental
-                                                                  : PostingScope::Full);
+            const PostingReport report = PostRecords(*db, session);
             std::printf("%s", qPrintable(report.summary()));
             return 0;
         }

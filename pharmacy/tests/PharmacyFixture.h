@@ -84,14 +84,10 @@ public:
     // The supplier of the next purchase cards and returns.
     void setSupplier(int sid) { m_supplier = sid; }
 
-    // As the point's stock card changes a pack size: the loose units are counted again.
     void setPack(const QString& code, int point, int pack)
     {
-        Transaction tx(m_db);
         m_db.exec(QStringLiteral("update StockIssued set Pack = ? where Code = ? and ISSID = ?"),
                   {pack, code, point});
-        StockModel(m_db).recountPoint(code, point);
-        tx.commit();
     }
 
     // "packs/bonus" of the store, "packs/units" at a point.

@@ -43,10 +43,6 @@ private slots:
     void oneSidedLedgerRowsCompleted();
     void secondRunChangesNothing();
     void failedRunLeavesEverything();
-    void incrementalRunRestoresANewSalesPair();
-    void damageBelowTheMarkIsFoundOnlyByAFullRun();
-    void saveCommittedAfterTheRunBelowTheMarkIsVerified();
-    void markBeyondTheNewestNumberCountsAsTheNewest();
 
 private:
     Database& db() { return m_tdb->db(); }
@@ -70,32 +66,6 @@ private:
         b.lines = {l};
         const SaleResult r = SaleDesk(db(), session(), SaleKind::Sale).save(b);
         return r.number;
-    }
-    // Deletes the ledger rows of a sale invoice.
-    void dropPair(qint64 invoice)
-    {
-        db().exec("delete from AccTransactions where RNDT = (select RNDT from InvM where InvNo = ?)",
-                  {invoice});
-    }
-    qint64 ledgerRows(qint64 invoice)
-    {
-        return value("select count(*) from AccTransactions a join InvM m on m.RNDT = a.RNDT"
-                     " where m.InvNo = ?",
-                     {invoice})
-            .toLongLong();
-    }
-    // A sale invoice header without its ledger rows, as a save that stopped half-way leaves it;
-    // numbered as given, or as the database numbers it.
-    static void halfSaved(Database& conn, qint64 patient, const QString& key,
-                          const QVariant& number = {})
-    {
-        const QString columns = number.isValid() ? "InvNo, " : "";
-        const QString values = number.isValid() ? "?, " : "";
-        conn.exec("insert into InvM (" + columns +
-                      "RNDT, Dat, InvTime, PID, Net, Total, UID) values (" + values +
-                      "?, '2026-03-14', '12:00:00', ?, 50, 50, 0)",
-                  (number.isValid() ? QVariantList{number} : QVariantList{}) +
-                      QVariantList{key, patient});
     }
     // Every row of the tables the run writes, in a fixed order, as text.
     QStringList dump()
@@ -353,82 +323,6 @@ void TestPostingRun::failedRunLeavesEverything()
     const PostingReport r = PostRecords(db(), session());
     QCOMPARE(r.orphanBatches, 1);
     QCOMPARE(r.ledgerPairs, 1);
-}
-
-// The run after login and on the timer examines what is new: a sale saved after the last run
-// whose ledger rows were lost gets them back, and the mark follows the newest invoice.
-void TestPostingRun::incrementalRunRestoresANewSalesPair()
-{
-    PostRecords(db(), session());
-    const qint64 invoice = sale("AMX", "A1", 1);
-    QVERIFY(invoice > 0);
-    dropPair(invoice);
-    const PostingReport r = PostRecords(db(), session(), PostingScope::Incremental);
-    QCOMPARE(r.ledgerPairs, 1);
-    QCOMPARE(ledgerRows(invoice), 2);
-    QCOMPARE(value("select Mark from PostingMark where Kind = 'sale'").toLongLong(), invoice);
-    QCOMPARE(PostRecords(db(), session(), PostingScope::Incremental).total(), 0);
-}
-
-// An invoice far below the mark (more than the overlap) is left to the full run.
-void TestPostingRun::damageBelowTheMarkIsFoundOnlyByAFullRun()
-{
-    const qint64 old = sale("AMX", "A1", 1);
-    // Numbers jumped past the overlap: the newest invoice is 2,000 after the old one.
-    halfSaved(db(), m_patient, "JUMP0000000000000001", old + 2 * PostingOverlap);
-    QCOMPARE(PostRecords(db(), session()).ledgerPairs, 1);
-    dropPair(old);
-    QCOMPARE(PostRecords(db(), session(), PostingScope::Incremental).total(), 0);
-    QCOMPARE(ledgerRows(old), 0);
-    QCOMPARE(PostRecords(db(), session()).ledgerPairs, 1);
-    QCOMPARE(ledgerRows(old), 2);
-}
-
-// A save numbered before the last run's newest invoice but committed after the run, by
-// another workstation: the next incremental run still examines it. On PostgreSQL the other
-// connection holds its transaction open across the run; SQLite has one writer at a time, so
-// there the late save takes a number the run saw free.
-void TestPostingRun::saveCommittedAfterTheRunBelowTheMarkIsVerified()
-{
-    auto other = m_tdb->openAnother();
-    qint64 late = 0;
-    if (db().engine() == Engine::PostgreSQL) {
-        Transaction open(*other);
-        halfSaved(*other, m_patient, "LATE0000000000000001");
-        late = other->scalar("select InvNo from InvM where RNDT = 'LATE0000000000000001'")
-                   .toLongLong();
-        QVERIFY(sale("PCM", "P1", 1) > late);
-        QCOMPARE(PostRecords(db(), session()).ledgerPairs, 0);
-        open.commit();
-    } else {
-        const qint64 first = sale("AMX", "A1", 1);
-        const qint64 gap = sale("AMX", "A1", 1);
-        QVERIFY(sale("PCM", "P1", 1) > gap);
-        dropPair(gap);
-        db().exec("delete from InvM where InvNo = ?", {gap});
-        QCOMPARE(PostRecords(db(), session()).total(), 0);
-        late = gap;
-        QVERIFY(late > first);
-        halfSaved(*other, m_patient, "LATE0000000000000001", late);
-    }
-    QVERIFY(late < value("select Mark from PostingMark where Kind = 'sale'").toLongLong());
-    const PostingReport r = PostRecords(db(), session(), PostingScope::Incremental);
-    QCOMPARE(r.ledgerPairs, 1);
-    QCOMPARE(ledgerRows(late), 2);
-}
-
-// Sales emptied and numbered again from the start (SQLite numbers after the highest row left):
-// a mark beyond the newest invoice does not hide the new ones.
-void TestPostingRun::markBeyondTheNewestNumberCountsAsTheNewest()
-{
-    halfSaved(db(), m_patient, "HIGH0000000000000001", 5 * PostingOverlap);
-    PostRecords(db(), session());
-    db().exec("delete from AccTransactions where LOC = 11");
-    db().exec("delete from InvM");
-    const qint64 invoice = sale("AMX", "A1", 1);
-    dropPair(invoice);
-    QCOMPARE(PostRecords(db(), session(), PostingScope::Incremental).ledgerPairs, 1);
-    QCOMPARE(ledgerRows(invoice), 2);
 }
 
 WARDEX_TEST_MAIN(TestPostingRun)

@@ -1,7 +1,4 @@
 #include "PharmacyFixture.h"
-#include "SaleDesk.h"
-#include "Session.h"
-#include "StatementCount.h"
 #include "StockModel.h"
 #include "StockQuantities.h"
 #include "TestDatabase.h"
@@ -41,11 +38,6 @@ private slots:
     void quantityRowsAreCreatedOnce();
     void refreshRepairsStaleQuantities();
     void randomDocumentsMatchTheRefresh();
-    void statementsDoNotGrowWithLines_data();
-    void statementsDoNotGrowWithLines();
-    void newBatchesOfOneDocumentGetConsecutiveSerials();
-    void twoCountersRaceForTheLastPack();
-    void documentsNamingItemsInOppositeOrdersBothSave();
     void totalsFollowEditedAndDeletedLines();
 
 private:
@@ -227,10 +219,6 @@ void TestStockModel::returnedUnitsMakeUpForPacks()
     m_fx->setPack("ORS", 1, 10);
     QVERIFY(m_fx->saleReturn("ORS", "B1", 0, 12).isEmpty());
     QVERIFY(m_fx->sale("ORS", "B1", 2, 0).isEmpty());
-    // The returned units stand in for the pack sold beyond the one issued: no figure is below
-    // zero, as the database check requires of a place that holds something.
-    QCOMPARE(m_fx->point("ORS", 1), QString("0/2"));
-    QCOMPARE(m_fx->pointBatch("ORS", "B1", 1), QString("0/2"));
     QCOMPARE(m_fx->sale("ORS", "B1", 0, 3).size(), 2);
     // An item never issued to the pharmacy cannot be sold there; its row is not left behind.
     m_fx->item("NEW");
@@ -385,209 +373,6 @@ void TestStockModel::randomDocumentsMatchTheRefresh()
     spoil(db());
     refreshAll(db());
     QCOMPARE(snapshot(db()), kept);
-}
-
-namespace {
-
-// `items` items of three batches each, 100 packs of every batch in the store and 10 at each of
-// the points 1 to 3, written as plain rows and refreshed.
-void stockedItems(Database& db, PharmacyFixture& fx, int items)
-{
-    const qint64 crd = db.insertReturning(
-        "insert into PurchM (RNDT, Dat, SID) values ('P0000000000000000001', '2026-03-01', 0)"
-        " returning Crd");
-    QList<qint64> notes; // one issue note to each point
-    for (int p = 1; p <= 3; ++p)
-        notes.append(db.insertReturning(
-            "insert into IssueM (IssDate, IssID) values ('2026-03-01', ?) returning IssNo", {p}));
-    int sno = 0;
-    for (int i = 0; i < items; ++i) {
-        const QString code = QStringLiteral("I%1").arg(i, 3, 10, QLatin1Char('0'));
-        fx.item(code);
-        db.exec("insert into StockIssued (ISSID, Code, Name, Pack) select p.n, ?, ?, 1 from"
-                " (select 1 as n union all select 2 union all select 3) p",
-                {code, code});
-        for (const char* batch : {"A", "B", "C"}) {
-            ++sno;
-            db.exec("insert into Purchase (Crd, sno, Code, Batch, Qty, Bon) values (?, ?, ?, ?,"
-                    " 100, 0)",
-                    {crd, sno, code, batch});
-            db.exec("insert into BatchExpiry (SNO, Code, Batch) values (?, ?, ?)",
-                    {sno, code, batch});
-            for (int p = 1; p <= 3; ++p) {
-                db.exec("insert into IssueDet (sno, IssNo, Code, Batch, Qty) values (?, ?, ?, ?,"
-                        " 10)",
-                        {sno, notes[p - 1], code, batch});
-                db.exec("insert into BatchExpIssued (SNO, IssID, Code, Batch) values (?, ?, ?, ?)",
-                        {sno, p, code, batch});
-            }
-        }
-    }
-    refreshAll(db);
-}
-
-} // namespace
-
-void TestStockModel::statementsDoNotGrowWithLines_data()
-{
-    QTest::addColumn<int>("movement");
-    QTest::newRow("issue") << int(Movement::Issue);
-    QTest::newRow("issue return") << int(Movement::IssueReturn);
-    QTest::newRow("purchase") << int(Movement::Purchase);
-    QTest::newRow("sale") << int(Movement::Sale);
-    QTest::newRow("consumption") << int(Movement::Consumption);
-}
-
-// A document of 200 lines over three points sends as many statements to settle as one of two
-// lines, and what it leaves is what a full refresh computes.
-void TestStockModel::statementsDoNotGrowWithLines()
-{
-    QFETCH(int, movement);
-    stockedItems(db(), *m_fx, 67);
-    auto settled = [&](int lines, qint64* statements) {
-        QList<StockLine> moved;
-        for (int i = 0; i < lines; ++i) {
-            const QString code = QStringLiteral("I%1").arg(i / 3, 3, 10, QLatin1Char('0'));
-            // Mixed spellings of one item and batch name the same rows.
-            moved.append({Movement(movement), i + 1, i % 2 ? code.toLower() : code,
-                          QString(QChar('A' + i % 3)), 1 + i % 3});
-        }
-        const qint64 before = statementCount(db());
-        const QList<Shortage> s = StockModel(db()).settle(moved);
-        *statements = statementCount(db()) - before;
-        return s;
-    };
-    qint64 two = 0, many = 0;
-    {
-        Transaction tx(db());
-        QVERIFY(settled(2, &two).isEmpty());
-    }
-    {
-        Transaction tx(db());
-        QVERIFY(settled(200, &many).isEmpty());
-        const QStringList kept = snapshot(db());
-        spoil(db());
-        refreshAll(db());
-        QCOMPARE(snapshot(db()), kept);
-    }
-    QVERIFY(two > 0);
-    QCOMPARE(many, two);
-}
-
-// Three batches new to the store and to the point, brought by one document, follow the item's
-// last serial one after the other in both places.
-void TestStockModel::newBatchesOfOneDocumentGetConsecutiveSerials()
-{
-    m_fx->item("AMX");
-    m_fx->item("ZIN");
-    QVERIFY(m_fx->purchase("AMX", "OLD", 10).isEmpty());
-    QVERIFY(m_fx->issue("AMX", "OLD", 2, 1).isEmpty());
-    QVERIFY(m_fx->purchase("ZIN", "Z", 10).isEmpty());
-    {
-        Transaction tx(db());
-        QList<StockLine> moved;
-        int line = 0;
-        for (const char* b : {"N3", "N1", "N2"})
-            moved.append({Movement::Purchase, ++line, "amx", b, 0});
-        moved.append({Movement::Purchase, ++line, "ZIN", "Z2", 0});
-        QVERIFY(StockModel(db()).settle(moved).isEmpty());
-        moved.clear();
-        for (const char* b : {"N2", "N1", "N3"})
-            moved.append({Movement::SaleReturn, ++line, "AMX", b, 1});
-        moved.append({Movement::Consumption, ++line, "Amx", "N1", 2});
-        QVERIFY(StockModel(db()).settle(moved).isEmpty());
-        tx.commit();
-    }
-    auto serials = [&](const QString& sql) {
-        QStringList all;
-        QSqlQuery q = db().exec(sql);
-        while (q.next())
-            all.append(q.value(0).toString() + '=' + q.value(1).toString());
-        return all.join(' ');
-    };
-    QCOMPARE(serials("select Batch, SNO from BatchExpiry where Code = 'AMX' order by SNO"),
-             QString("OLD=1 N1=2 N2=3 N3=4"));
-    QCOMPARE(serials("select Batch, SNO from BatchExpiry where Code = 'ZIN' order by SNO"),
-             QString("Z=1 Z2=2"));
-    QCOMPARE(serials("select Batch, SNO from BatchExpIssued where IssID = 1 order by SNO"),
-             QString("N1=1 N2=2 N3=3"));
-    QCOMPARE(serials("select Batch, SNO from BatchExpIssued where IssID = 2 order by SNO"),
-             QString("OLD=1 N1=2"));
-}
-
-// Two counters sell the point's last pack at once: one sale is saved, the other is refused and
-// leaves nothing.
-void TestStockModel::twoCountersRaceForTheLastPack()
-{
-    m_fx->item("INS");
-    QVERIFY(m_fx->purchase("INS", "B1", 5).isEmpty());
-    QVERIFY(m_fx->issue("INS", "B1", 1, 1).isEmpty());
-    const qint64 patient =
-        db().insertReturning("insert into Patients (PName) values ('Sana') returning PID");
-    QList<int> saved(2, -1);
-    const QStringList errors = m_tdb->runTogether(2, [&](int i, Database& conn) {
-        const Session counter = Session::administrator(QStringLiteral("COUNTER%1").arg(i), &conn);
-        SaleLine l;
-        l.sno = 1;
-        l.code = "INS";
-        l.name = "INS";
-        l.batch = "B1";
-        l.qty = 1;
-        l.pack = 1;
-        l.stp = 100;
-        SaleBill bill;
-        bill.patient = patient;
-        bill.lines = {l};
-        saved[i] = SaleDesk(conn, counter, SaleKind::Sale).save(bill).ok() ? 1 : 0;
-    });
-    QCOMPARE(errors, QStringList({QString(), QString()}));
-    QCOMPARE(saved[0] + saved[1], 1);
-    QCOMPARE(db().scalar("select count(*) from InvM").toInt(), 1);
-    QCOMPARE(db().scalar("select count(*) from Invoice").toInt(), 1);
-    QCOMPARE(db().scalar("select count(*) from AccTransactions where LOC = 11").toInt(), 2);
-    QCOMPARE(m_fx->point("INS", 1), QString("0/0"));
-    QCOMPARE(m_fx->pointBatch("INS", "B1", 1), QString("0/0"));
-}
-
-// Two issue notes name the same items, one in the other's reverse order: both save, the one
-// waiting on the other at most (a deadlock would show as an error).
-void TestStockModel::documentsNamingItemsInOppositeOrdersBothSave()
-{
-    const QStringList codes = {"A1", "B2", "C3", "D4", "E5"};
-    for (const QString& c : codes) {
-        m_fx->item(c);
-        QVERIFY(m_fx->purchase(c, "L", 100).isEmpty());
-    }
-    for (int round = 0; round < 5; ++round) {
-        const QStringList errors = m_tdb->runTogether(2, [&](int i, Database& conn) {
-            QStringList order = codes;
-            if (i == 1)
-                std::reverse(order.begin(), order.end());
-            Transaction tx(conn);
-            // As every document: the items' store rows first, in code order.
-            StockModel(conn).lockItems(order);
-            const qint64 no = conn.insertReturning(
-                "insert into IssueM (IssDate, IssID) values ('2026-03-14', ?) returning IssNo",
-                {1 + round % 2});
-            QList<StockLine> moved;
-            int sno = 0;
-            for (const QString& c : order) {
-                conn.exec("insert into IssueDet (sno, IssNo, Code, Batch, Qty) values"
-                          " (?, ?, ?, 'L', 1)",
-                          {++sno, no, c});
-                moved.append({Movement::Issue, sno, c, "L", 1 + round % 2});
-            }
-            if (StockModel(conn).settle(moved).isEmpty())
-                tx.commit();
-        });
-        QCOMPARE(errors, QStringList({QString(), QString()}));
-    }
-    QCOMPARE(db().scalar("select count(*) from IssueM").toInt(), 10);
-    for (const QString& c : codes) {
-        QCOMPARE(m_fx->store(c), QString("90/0"));
-        QCOMPARE(m_fx->point(c, 1), QString("6/0"));
-        QCOMPARE(m_fx->point(c, 2), QString("4/0"));
-    }
 }
 
 namespace {

@@ -215,7 +215,7 @@ void TestShell::clientTimerDoesNothing()
     Frame f(t, screens);
     f.connection = t.openAnother();
     int runs = 0;
-    f.window.setPostingRun([&runs](Database&, bool) { ++runs; });
+    f.window.setPostingRun([&runs](Database&) { ++runs; });
     t.session().IsServer = false;
     for (int i = 0; i < 30; ++i)
         f.window.timerTick();
@@ -264,7 +264,7 @@ void TestShell::serverTimerPostsEveryTwelfthTick()
     Frame f(t, screens);
     f.connection = t.openAnother();
     int runs = 0;
-    f.window.setPostingRun([&runs](Database&, bool) { ++runs; });
+    f.window.setPostingRun([&runs](Database&) { ++runs; });
     t.session().IsServer = true;
     for (int i = 0; i < 25; ++i)
         f.window.timerTick();
